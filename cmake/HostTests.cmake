@@ -1,0 +1,40 @@
+# Windows test programs run the real module inside the emulated host.
+#
+# Every such program is named FINALE.EXE: the module imports the host's
+# operations from FINALE.EXE, and Wine resolves that import against the
+# running program of that name. Each test program therefore gets a folder of
+# its own under tests/.
+
+set(OSTREL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(OSTREL_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.in ${CMAKE_BINARY_DIR}/wine-run
+    @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+
+# GoogleTest, cross-built from Debian's sources.
+set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# add_host_test(NAME source...): a FINALE.EXE in tests/NAME/ that links the
+# emulated host and GoogleTest; every test case becomes a ctest test.
+function(add_host_test name)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE emulated_host GTest::gtest GTest::gmock)
+    target_link_options(${name} PRIVATE -static
+        ${CMAKE_SOURCE_DIR}/host/finale_exports.def)
+    set_target_properties(${name} PROPERTIES
+        OUTPUT_NAME FINALE
+        SUFFIX ".EXE"
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${name}
+        LINK_DEPENDS ${CMAKE_SOURCE_DIR}/host/finale_exports.def)
+    add_dependencies(${name} OstrelTempo)
+    target_compile_definitions(${name} PRIVATE
+        OSTREL_MODULE_PATH="$<TARGET_FILE:OstrelTempo>")
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS windows TIMEOUT 120)
+endfunction()

@@ -1,0 +1,24 @@
+// The tempo engine's only access to the document's tempo data: measuring the
+// selected region, the inside rule, scanning, clearing and writing records.
+#pragma once
+
+#include <stdint.h>
+
+#include "shell/host_interface.h"
+
+// Total length of the region in ticks, over every measure of the walk.
+int32_t MeasureRegionLength(const SelectionRegion* region);
+
+// 1 when a record of `measure` at `*position` lies inside the region, else 0.
+// `measure` must be a measure of the region's walk.
+int16_t IsInsideRegion(int16_t measure, const int32_t* position,
+                       const SelectionRegion* region);
+
+// Sets regionHasTempo of moduleSettings: 1 when a record lies inside.
+void ScanRegionForTempoData(const SelectionRegion* region);
+
+// Deletes every tempo-change record inside the region; returns how many.
+int16_t RemoveRegionTempoData(const SelectionRegion* region);
+
+// Creates one tempo-change record; returns the host's answer.
+int32_t WriteTempoChange(int16_t measure, int32_t position, int32_t tempoValue);

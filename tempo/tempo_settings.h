@@ -1,0 +1,76 @@
+// The settings record that carries the user's choices from one use of the
+// command to the next, and the conversion of a beat into a host tempo value.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// Beat note values, as stored in startNoteValue and stopNoteValue.
+enum NoteValue : int16_t {
+    NOTE_16TH = 0,
+    NOTE_8TH = 1,
+    NOTE_QUARTER = 2,
+    NOTE_HALF = 3,
+    NOTE_WHOLE = 4,
+};
+
+constexpr int16_t MODIFIER_PLAIN = 0;
+constexpr int16_t MODIFIER_DOTTED = 2;
+
+constexpr int16_t TEMPO_MIN_BPM = 20;
+constexpr int16_t TEMPO_MAX_BPM = 600;
+
+// What the ramp writes directly after the selection.
+enum AfterAction : int16_t {
+    AFTER_NONE = 0,
+    AFTER_INSERT_STOP_TEMPO = 1,
+    AFTER_INSERT_START_TEMPO = 2,
+};
+
+// dialogLeft and dialogTop hold this when no position has been saved.
+constexpr int16_t DIALOG_POSITION_UNSET = -32768;
+
+// A stored format: the registry value is these 28 bytes as they stand.
+struct TempoSettings {
+    int16_t startNoteValue;
+    int16_t startModifier;
+    int16_t startTempo;
+    int16_t startDivisor;
+    int16_t stopNoteValue;
+    int16_t stopModifier;
+    int16_t stopTempo;
+    int16_t stopDivisor;
+    int16_t afterAction;
+    int16_t reserved1;
+    int16_t reserved2;
+    int16_t regionHasTempo;
+    int16_t dialogLeft;
+    int16_t dialogTop;
+};
+
+static_assert(sizeof(TempoSettings) == 28, "TempoSettings is 28 bytes");
+static_assert(offsetof(TempoSettings, startNoteValue) == 0, "layout");
+static_assert(offsetof(TempoSettings, startModifier) == 2, "layout");
+static_assert(offsetof(TempoSettings, startTempo) == 4, "layout");
+static_assert(offsetof(TempoSettings, startDivisor) == 6, "layout");
+static_assert(offsetof(TempoSettings, stopNoteValue) == 8, "layout");
+static_assert(offsetof(TempoSettings, stopModifier) == 10, "layout");
+static_assert(offsetof(TempoSettings, stopTempo) == 12, "layout");
+static_assert(offsetof(TempoSettings, stopDivisor) == 14, "layout");
+static_assert(offsetof(TempoSettings, afterAction) == 16, "layout");
+static_assert(offsetof(TempoSettings, reserved1) == 18, "layout");
+static_assert(offsetof(TempoSettings, reserved2) == 20, "layout");
+static_assert(offsetof(TempoSettings, regionHasTempo) == 22, "layout");
+static_assert(offsetof(TempoSettings, dialogLeft) == 24, "layout");
+static_assert(offsetof(TempoSettings, dialogTop) == 26, "layout");
+
+// The module's one settings record, all zero until initialisation fills it.
+extern TempoSettings moduleSettings;
+
+// Writes every default but regionHasTempo, which keeps its value. Returns
+// `settings`; given null, does nothing and returns null.
+TempoSettings* InitTempoSettings(TempoSettings* settings);
+
+// Host tempo value (ticks per millisecond, 16.16 fixed point) of `bpm` beats
+// of `noteValue`, dotted when `modifier` is MODIFIER_DOTTED.
+int32_t NoteTempoToHostTempo(int16_t noteValue, int16_t bpm, int16_t modifier);
