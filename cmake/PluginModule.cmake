@@ -41,6 +41,7 @@ target_compile_options(OstrelTempo PRIVATE
     -fno-asynchronous-unwind-tables -fno-unwind-tables
     -fno-stack-protector -fno-threadsafe-statics
     -fno-ident
+    -fno-tree-loop-distribute-patterns
     -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
 # The release flags would add -DNDEBUG and -O3; the module sets its own.
 set_property(TARGET OstrelTempo PROPERTY COMPILE_OPTIONS_RELEASE "")
@@ -54,3 +55,7 @@ target_link_options(OstrelTempo PRIVATE
     ${CMAKE_SOURCE_DIR}/shell/OstrelTempo.def)
 target_link_libraries(OstrelTempo PRIVATE
     ${FINALE_IMPORT_LIB} kernel32 user32 advapi32 ${PLAIN_LIBGCC})
+
+add_test(NAME ModuleBuild.IsReproducible
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-reproducible $<TARGET_FILE:OstrelTempo>)
+set_tests_properties(ModuleBuild.IsReproducible PROPERTIES LABELS windows TIMEOUT 300)

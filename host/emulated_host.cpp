@@ -1,0 +1,40 @@
+#include "host/emulated_host.h"
+
+#include <commctrl.h>
+
+#include "host/fault_guard.h"
+#include "host/message_boxes.h"
+
+bool StartEmulatedHost(EmulatedHost* host, const std::vector<MenuNode>& menuBar, bool visible)
+{
+    InstallFaultGuard();
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    StartAnsweringMessageBoxes();
+    return CreateMainWindow(&host->window, menuBar, visible);
+}
+
+void StopEmulatedHost(EmulatedHost* host)
+{
+    UnloadPlugin(host);
+    DestroyMainWindow(&host->window);
+    StopAnsweringMessageBoxes();
+}
+
+bool LoadPlugin(EmulatedHost* host, const std::string& windowsPath)
+{
+    if (!LoadPluginModule(windowsPath, &host->plugin))
+        return false;
+    WatchModuleMessageBoxes(host->plugin.module);
+    return true;
+}
+
+bool UnloadPlugin(EmulatedHost* host)
+{
+    return UnloadPluginModule(&host->plugin);
+}
+
+std::string BuiltModulePath()
+{
+    return WindowsPathOf(OSTREL_MODULE_PATH);
+}
