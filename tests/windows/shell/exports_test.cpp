@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/document/host_call_log.h"
 #include "host/emulated_host.h"
 #include "host/fault_guard.h"
 #include "host/message_boxes.h"
@@ -95,8 +96,12 @@ TEST_F(ShellTest, InvokeWithoutARegionShowsOneMessageOwnedByTheGivenWindow)
     host.plugin.version(5);
     ASSERT_EQ(host.plugin.init(host.window.frame, JUNK), 1);
     AnswerNextMessageBox(IDOK);
+    ClearHostCallLog();
 
     EXPECT_EQ(host.plugin.invoke(host.window.frame, JUNK, nullptr, JUNK), 0);
+
+    // The message and nothing else: no scan of the score, no dialog.
+    EXPECT_TRUE(HostCallLog().empty());
 
     const MessageBoxUser& user = messageBoxUser();
     ASSERT_EQ(user.boxes.size(), 1u);
