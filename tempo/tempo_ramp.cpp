@@ -1,6 +1,93 @@
 #include "tempo/tempo_ramp.h"
 
-// NOT BUILT YET: comes with the tempo engine.
-void BuildTempoRamp(const TempoSettings*, const SelectionRegion*)
+#include "tempo/ramp_rules.h"
+#include "tempo/record_access.h"
+#include "tempo/region_tempo.h"
+#include "tempo/region_walk.h"
+
+namespace {
+
+// The working values of one run. Lengths and positions along the ramp are 64
+// bits wide: the walk adds up to 65536 measures of up to 2^32 ticks each.
+struct RampWalk {
+    int32_t startValue;
+    int32_t stopValue;
+    int32_t regionLength;
+    int64_t walkedLength;      // summed lengths of the measures walked so far
+    int64_t lastRampPosition;  // of the last record written
+    int32_t lastValue;         // of the last record written
+};
+
+// The first grid point of the ramp is always written; its ramp position is 0,
+// so it takes the start value. Every other point waits until the spacing rule
+// lets it through.
+bool IsRecordDue(const RampWalk* ramp, int64_t gridPoint, int32_t firstPosition,
+                 int64_t rampPosition)
 {
+    if (ramp->walkedLength == 0 && gridPoint == firstPosition)
+        return true;
+    return IsSpacingPassed(rampPosition - ramp->lastRampPosition, ramp->lastValue);
+}
+
+// The grid is anchored at the measure's first position. Grid points are
+// counted in 64 bits, since the step past the last one can pass 2^31 - 1;
+// every point that is written lies below the 32-bit limit.
+void WriteMeasureGrid(RampWalk* ramp, int16_t measure, int32_t firstPosition,
+                      int32_t limitPosition)
+{
+    for (int64_t gridPoint = firstPosition; gridPoint < limitPosition;
+         gridPoint += RAMP_GRID_STEP) {
+        const int64_t rampPosition = ramp->walkedLength + (gridPoint - firstPosition);
+        if (!IsRecordDue(ramp, gridPoint, firstPosition, rampPosition))
+            continue;
+        const int32_t value = InterpolateTempoValue(ramp->startValue, ramp->stopValue,
+                                                    rampPosition, ramp->regionLength);
+        // A record that the host refuses still counts as written.
+        WriteTempoChange(measure, static_cast<int32_t>(gridPoint), value);
+        ramp->lastRampPosition = rampPosition;
+        ramp->lastValue = value;
+    }
+}
+
+// A measure of duration 0 gets no grid point and adds nothing to the walked
+// length: the ramp goes on in the next measure as if it were not there.
+void WalkRampMeasures(RampWalk* ramp, const SelectionRegion* region)
+{
+    MeasureWalk walk = BeginMeasureWalk(region);
+    int16_t measure;
+    while (NextWalkMeasure(&walk, &measure)) {
+        const int32_t duration = QueryMeasureDuration(measure);
+        if (duration == 0)
+            continue;
+        const int32_t firstPosition = MeasureFirstPosition(region, measure);
+        const int32_t limitPosition = MeasureLimitPosition(region, measure, duration);
+        WriteMeasureGrid(ramp, measure, firstPosition, limitPosition);
+        ramp->walkedLength += int64_t{limitPosition} - firstPosition;
+    }
+}
+
+}  // namespace
+
+// Clears the region's tempo data, then writes the ramp's records measure by
+// measure and the final record last, even when the walk wrote nothing. The
+// removal's count and the host's answers to the creations are not used.
+void BuildTempoRamp(const TempoSettings* settings, const SelectionRegion* region)
+{
+    RampWalk ramp;
+    ramp.startValue = NoteTempoToHostTempo(settings->startNoteValue, settings->startTempo,
+                                           settings->startModifier);
+    ramp.stopValue = NoteTempoToHostTempo(settings->stopNoteValue, settings->stopTempo,
+                                          settings->stopModifier);
+    ramp.regionLength = MeasureRegionLength(region);
+    RemoveRegionTempoData(region);
+
+    ramp.walkedLength = 0;
+    ramp.lastRampPosition = 0;
+    ramp.lastValue = 0;
+    WalkRampMeasures(&ramp, region);
+
+    const FinalRecordPlace last =
+        PlaceFinalRecord(settings->afterAction, region, ramp.startValue, ramp.stopValue);
+    if (last.written)
+        WriteTempoChange(last.measure, last.position, last.tempoValue);
 }

@@ -1,0 +1,35 @@
+// The rules of the ramp generator, each a function of the ramp's working
+// values: the grid, the spacing of the written records, the interpolation of
+// their tempo values and the place of the final record.
+#pragma once
+
+#include <stdint.h>
+
+#include "shell/host_interface.h"
+
+// Candidate points lie every 16th note from the start of the ramp's measures.
+constexpr int32_t RAMP_GRID_STEP = 256;
+
+// True when a record is due `distance` ticks after the last written one, whose
+// tempo value was `lastValue`: distance x lastValue / 1024, truncated toward
+// zero, passes 20000. A higher last tempo thus makes the records denser.
+bool IsSpacingPassed(int64_t distance, int32_t lastValue);
+
+// The tempo value at `rampPosition` ticks into a ramp from `startValue` to
+// `stopValue` over `regionLength` ticks.
+int32_t InterpolateTempoValue(int32_t startValue, int32_t stopValue,
+                              int64_t rampPosition, int32_t regionLength);
+
+// The record written after the walk, chosen by afterAction and by whether the
+// region runs to the end of its end measure. `written` is false when there is
+// no place for it.
+struct FinalRecordPlace {
+    bool written;
+    int16_t measure;
+    int32_t position;
+    int32_t tempoValue;
+};
+
+// Asks the host for the end measure's duration only when the place needs it.
+FinalRecordPlace PlaceFinalRecord(int16_t afterAction, const SelectionRegion* region,
+                                  int32_t startValue, int32_t stopValue);
