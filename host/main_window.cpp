@@ -40,14 +40,16 @@ HMENU BuildMenu(const std::vector<MenuNode>& nodes, bool bar)
 {
     HMENU menu = bar ? CreateMenu() : CreatePopupMenu();
     for (const MenuNode& node : nodes) {
-        const char* text = node.text.c_str();
+        const UINT content = node.bitmap ? MF_BITMAP : MF_STRING;
+        const char* text = node.bitmap ? reinterpret_cast<const char*>(HBMMENU_SYSTEM)
+                                       : node.text.c_str();
         if (node.opensSubmenu || !node.submenu.empty()) {
             HMENU submenu = BuildMenu(node.submenu, false);
-            AppendMenuA(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(submenu), text);
-        } else if (node.text.empty()) {
+            AppendMenuA(menu, MF_POPUP | content, reinterpret_cast<UINT_PTR>(submenu), text);
+        } else if (!node.bitmap && node.text.empty()) {
             AppendMenuA(menu, MF_SEPARATOR, node.id, nullptr);
         } else {
-            AppendMenuA(menu, MF_STRING, node.id, text);
+            AppendMenuA(menu, content, node.id, text);
         }
     }
     return menu;
@@ -118,9 +120,10 @@ std::vector<MenuNode> StandardMenuBar(const std::vector<MenuNode>& pluginItems)
     };
 }
 
-HWND CreateDocumentWindow(MainWindow* window, const char* title)
+HWND CreateDocumentWindow(MainWindow* window, const char* title, bool maximised)
 {
     MDICREATESTRUCTA create = {};
+    create.style = maximised ? WS_MAXIMIZE : 0;
     create.szClass = DOCUMENT_CLASS;
     create.szTitle = title;
     create.hOwner = GetModuleHandleA(nullptr);

@@ -14,6 +14,9 @@ struct MenuNode {
     UINT id = 0;
     std::vector<MenuNode> submenu;
     bool opensSubmenu = false;  // a popup even when `submenu` is empty
+    // Shown as a bitmap and so without text, as the system-menu icon of a
+    // maximised document window stands at the front of the bar.
+    bool bitmap = false;
 };
 
 struct MainWindow {
@@ -33,5 +36,6 @@ void SetMenuBar(MainWindow* window, const std::vector<MenuNode>& menuBar);
 // Window, Help; the Plug-ins menu at position 5 holds `pluginItems`.
 std::vector<MenuNode> StandardMenuBar(const std::vector<MenuNode>& pluginItems);
 
-// Sends WM_MDICREATE to the client, as the host does for a new document.
-HWND CreateDocumentWindow(MainWindow* window, const char* title);
+// Sends WM_MDICREATE to the client, as the host does for a new document. A
+// maximised document puts its system-menu icon in front of the menu bar.
+HWND CreateDocumentWindow(MainWindow* window, const char* title, bool maximised = false);
