@@ -2,6 +2,8 @@
 # runtime. It imports only KERNEL32, USER32, ADVAPI32 and, by ordinal,
 # FINALE.EXE. Each subsystem folder adds its sources with
 #     target_sources(OstrelTempo PRIVATE ...)
+# and the dialog folder adds its template as a .rc, compiled by windres.
+enable_language(RC)
 
 # The import library of the host's operations, from our own .def.
 set(FINALE_IMPORT_DEF ${CMAKE_SOURCE_DIR}/shell/finale_imports.def)

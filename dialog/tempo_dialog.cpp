@@ -1,7 +1,14 @@
 #include "dialog/tempo_dialog.h"
 
-// NOT BUILT YET: the dialog comes with its own template and procedure.
-int32_t RunTempoDialog(HWND, TempoSettings*, const SelectionRegion*)
+#include "dialog/dialog_context.h"
+#include "dialog/dialog_ids.h"
+
+int32_t RunTempoDialog(HWND ownerWindow, TempoSettings* settings,
+                       const SelectionRegion* region)
 {
-    return 0;
+    activeSettings = settings;
+    activeRegion = region;
+    return HostRunModalDialog(IDD_TEMPO_DIALOG, TempoDialogProc, ownerWindow,
+                              HOST_DIALOG_MODAL, HOST_DIALOG_NO_PARAMETER,
+                              HOST_INTERFACE_VERSION);
 }

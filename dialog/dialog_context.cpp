@@ -1,0 +1,4 @@
+#include "dialog/dialog_context.h"
+
+TempoSettings* activeSettings;
+const SelectionRegion* activeRegion;

@@ -1,0 +1,26 @@
+// Moving the settings record into the dialog's controls and back.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+
+#include "tempo/tempo_settings.h"
+
+// Each radio set has one button per value, in the order of the values.
+constexpr int16_t NOTE_VALUE_COUNT = NOTE_WHOLE + 1;
+constexpr int16_t AFTER_ACTION_COUNT = AFTER_INSERT_START_TEMPO + 1;
+
+// The most characters a tempo edit takes: the digits of TEMPO_MAX_BPM. The
+// host hands the module only the low 16 bits of an edit's number, so a longer
+// entry such as 65636 would come back as 100 and pass the range check.
+constexpr int16_t TEMPO_TEXT_LIMIT = 3;
+
+// Fills every control from activeSettings and shows or hides Remove.
+void LoadDialogControls(HWND dialog);
+
+// Checks the entries and, only when all of them pass, stores them into
+// activeSettings. 1 when stored, 0 when refused (the user has been told why).
+int16_t ValidateAndStoreDialog(HWND dialog);
+
+// Remove is offered only while the region holds tempo data.
+void UpdateRemoveButton(HWND dialog);

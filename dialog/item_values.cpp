@@ -1,0 +1,33 @@
+#include "dialog/item_values.h"
+
+namespace {
+
+constexpr int32_t ITEM_ON = 1;
+constexpr int32_t ITEM_OFF = 0;
+
+int16_t LowHalf(int32_t answer)
+{
+    return static_cast<int16_t>(answer & 0xFFFF);
+}
+
+}  // namespace
+
+void SetItemState(HWND dialog, int32_t item, int32_t kind, bool on)
+{
+    HostSetDialogItemValue(dialog, item, kind, on ? ITEM_ON : ITEM_OFF, HOST_INTERFACE_VERSION);
+}
+
+bool IsItemOn(HWND dialog, int32_t item, int32_t kind)
+{
+    return LowHalf(HostGetDialogItemValue(dialog, item, kind, HOST_INTERFACE_VERSION)) != 0;
+}
+
+void SetItemNumber(HWND dialog, int32_t item, int16_t number)
+{
+    HostSetDialogItemValue(dialog, item, TEMPO_EDIT_KIND, number, HOST_INTERFACE_VERSION);
+}
+
+int16_t ReadItemNumber(HWND dialog, int32_t item)
+{
+    return LowHalf(HostGetDialogItemValue(dialog, item, TEMPO_EDIT_KIND, HOST_INTERFACE_VERSION));
+}

@@ -1,0 +1,105 @@
+#include "dialog/control_actions.h"
+#include "dialog/dialog_context.h"
+#include "dialog/dialog_fields.h"
+#include "dialog/dialog_ids.h"
+#include "dialog/dialog_messages.h"
+#include "dialog/item_values.h"
+#include "shell/host_interface.h"
+
+namespace {
+
+// One tempo as the user entered it.
+struct TempoEntry {
+    int16_t noteValue;
+    int16_t modifier;
+    int16_t bpm;
+};
+
+bool IsTempoInRange(int16_t bpm)
+{
+    return bpm >= TEMPO_MIN_BPM && bpm <= TEMPO_MAX_BPM;
+}
+
+// Tells the user, then puts the caret into the edit with all of its text
+// selected, ready to be typed over.
+void RefuseTempo(HWND dialog, int16_t which, int32_t edit)
+{
+    ShowRangeError(dialog, which);
+    HostSetDialogFocus(dialog, edit, HOST_INTERFACE_VERSION);
+    SelectAllText(dialog, edit);
+}
+
+// The first of the 16th to half buttons that is on; the whole note when none
+// is, so its own button is never asked.
+int16_t ReadNoteValue(HWND dialog, int32_t firstItem)
+{
+    for (int16_t v = 0; v < NOTE_WHOLE; ++v)
+        if (IsItemOn(dialog, firstItem + v, RADIO_BUTTON_KIND))
+            return v;
+    return NOTE_WHOLE;
+}
+
+int16_t ReadModifier(HWND dialog, int32_t item, int32_t kind)
+{
+    return IsItemOn(dialog, item, kind) ? MODIFIER_DOTTED : MODIFIER_PLAIN;
+}
+
+// "Insert Start Tempo" when neither of the other two is on.
+int16_t ReadAfterAction(HWND dialog)
+{
+    if (IsItemOn(dialog, IDC_AFTER_NONE, RADIO_BUTTON_KIND))
+        return AFTER_NONE;
+    if (IsItemOn(dialog, IDC_AFTER_INSERT_STOP, RADIO_BUTTON_KIND))
+        return AFTER_INSERT_STOP_TEMPO;
+    return AFTER_INSERT_START_TEMPO;
+}
+
+int32_t HostTempoOf(const TempoEntry& entry)
+{
+    return NoteTempoToHostTempo(entry.noteValue, entry.bpm, entry.modifier);
+}
+
+void StoreEntries(int16_t afterAction, const TempoEntry& start, const TempoEntry& stop)
+{
+    TempoSettings* settings = activeSettings;
+    settings->afterAction = afterAction;
+    settings->startTempo = start.bpm;
+    settings->stopTempo = stop.bpm;
+    settings->startNoteValue = start.noteValue;
+    settings->stopNoteValue = stop.noteValue;
+    settings->startModifier = start.modifier;
+    settings->stopModifier = stop.modifier;
+}
+
+}  // namespace
+
+// When both tempi are out of range only the start tempo is reported. Tempi
+// are compared by their host values: entries that denote the same speed, such
+// as quarter = 120 and 8th = 240, count as the same tempo.
+int16_t ValidateAndStoreDialog(HWND dialog)
+{
+    TempoEntry start;
+    TempoEntry stop;
+    start.bpm = ReadItemNumber(dialog, IDC_START_TEMPO);
+    stop.bpm = ReadItemNumber(dialog, IDC_STOP_TEMPO);
+    if (!IsTempoInRange(start.bpm)) {
+        RefuseTempo(dialog, RANGE_ERROR_START, IDC_START_TEMPO);
+        return 0;
+    }
+    if (!IsTempoInRange(stop.bpm)) {
+        RefuseTempo(dialog, RANGE_ERROR_STOP, IDC_STOP_TEMPO);
+        return 0;
+    }
+
+    start.noteValue = ReadNoteValue(dialog, IDC_START_16TH);
+    start.modifier = ReadModifier(dialog, IDC_START_DOTTED, START_DOTTED_KIND);
+    stop.noteValue = ReadNoteValue(dialog, IDC_STOP_16TH);
+    stop.modifier = ReadModifier(dialog, IDC_STOP_DOTTED, STOP_DOTTED_KIND);
+    if (HostTempoOf(start) == HostTempoOf(stop)) {
+        ShowSameTempoError(dialog);
+        return 0;
+    }
+
+    StoreEntries(ReadAfterAction(dialog), start, stop);
+    return 1;
+}
