@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "host/dialog_runner.h"
 #include "host/fault_guard.h"
 #include "host/message_boxes.h"
 
@@ -26,11 +27,13 @@ bool LoadPlugin(EmulatedHost* host, const std::string& windowsPath)
     if (!LoadPluginModule(windowsPath, &host->plugin))
         return false;
     WatchModuleMessageBoxes(host->plugin.module);
+    SetDialogResourceModule(host->plugin.module);
     return true;
 }
 
 bool UnloadPlugin(EmulatedHost* host)
 {
+    SetDialogResourceModule(nullptr);
     return UnloadPluginModule(&host->plugin);
 }
 

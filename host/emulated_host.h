@@ -22,7 +22,8 @@ bool StartEmulatedHost(EmulatedHost* host, const std::vector<MenuNode>& menuBar,
                        bool visible = false);
 void StopEmulatedHost(EmulatedHost* host);
 
-// Loads the module and watches its message boxes.
+// Loads the module, watches its message boxes and runs its dialogs from its
+// own templates.
 bool LoadPlugin(EmulatedHost* host, const std::string& windowsPath);
 bool UnloadPlugin(EmulatedHost* host);
 
