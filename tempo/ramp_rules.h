@@ -6,14 +6,10 @@
 #include <stdint.h>
 
 #include "shell/host_interface.h"
+#include "tempo/ramp_spacing.h"
 
 // Candidate points lie every 16th note from the start of the ramp's measures.
 constexpr int32_t RAMP_GRID_STEP = 256;
-
-// True when a record is due `distance` ticks after the last written one, whose
-// tempo value was `lastValue`: distance x lastValue / 1024, truncated toward
-// zero, passes 20000. A higher last tempo thus makes the records denser.
-bool IsSpacingPassed(int64_t distance, int32_t lastValue);
 
 // The tempo value at `rampPosition` ticks into a ramp from `startValue` to
 // `stopValue` over `regionLength` ticks.
