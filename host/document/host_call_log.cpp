@@ -35,18 +35,6 @@ const char* OperationName(HostOrdinal ordinal)
 
 }  // namespace
 
-HostCall MakeHostCall(HostOrdinal ordinal, std::initializer_list<std::uint32_t> arguments)
-{
-    HostCall call;
-    call.ordinal = ordinal;
-    for (std::uint32_t argument : arguments) {
-        if (call.argumentCount == HOST_CALL_MAX_ARGUMENTS)
-            break;
-        call.arguments[call.argumentCount++] = argument;
-    }
-    return call;
-}
-
 void LogHostCall(const HostCall& call)
 {
     Log().push_back(call);

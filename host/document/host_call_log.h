@@ -52,7 +52,17 @@ inline std::uint32_t HostArgument(std::int32_t value) { return static_cast<std::
 inline std::uint32_t HostArgument(std::uint32_t value) { return value; }
 
 // Starts an entry for `ordinal` with its argument slots, the version last.
-HostCall MakeHostCall(HostOrdinal ordinal, std::initializer_list<std::uint32_t> arguments);
+inline HostCall MakeHostCall(HostOrdinal ordinal, std::initializer_list<std::uint32_t> arguments)
+{
+    HostCall call;
+    call.ordinal = ordinal;
+    for (std::uint32_t argument : arguments) {
+        if (call.argumentCount == HOST_CALL_MAX_ARGUMENTS)
+            break;
+        call.arguments[call.argumentCount++] = argument;
+    }
+    return call;
+}
 
 void LogHostCall(const HostCall& call);
 const std::vector<HostCall>& HostCallLog();

@@ -12,28 +12,41 @@
 
 namespace {
 
-bool CheckTag(std::uint32_t tag, const char* operation)
+// The checks' slow half: what was wrong, noted as a violation. Kept out of
+// line so that the checks of a good call stay a few comparisons.
+bool NoteBadRecordCall(std::uint32_t version, std::uint32_t tag, const void* key,
+                       const char* operation)
 {
-    if (tag == TEMPO_RECORD_TAG)
-        return true;
-    NoteInterfaceViolation(std::string(operation) + ": not the tempo-change tag");
+    if (!CheckHostVersion(version, operation))
+        return false;
+    if (tag != TEMPO_RECORD_TAG)
+        NoteInterfaceViolation(std::string(operation) + ": not the tempo-change tag");
+    else if (!key)
+        NoteInterfaceViolation(std::string(operation) + ": no key");
     return false;
 }
 
-bool CheckPresent(const void* pointer, const char* operation, const char* what)
+bool CheckRecordCall(std::uint32_t version, std::uint32_t tag, const void* key,
+                     const char* operation)
 {
-    if (pointer)
+    if (version == HOST_INTERFACE_VERSION && tag == TEMPO_RECORD_TAG && key)
         return true;
-    NoteInterfaceViolation(std::string(operation) + ": no " + what);
+    return NoteBadRecordCall(version, tag, key, operation);
+}
+
+bool NoteBadArgument(const char* operation, const char* what)
+{
+    NoteInterfaceViolation(std::string(operation) + ": " + what);
     return false;
 }
 
-bool CheckSize(std::uint32_t size, const char* operation)
+bool CheckSize(const std::uint32_t* size, const char* operation)
 {
-    if (size == TEMPO_RECORD_SIZE)
-        return true;
-    NoteInterfaceViolation(std::string(operation) + ": size " + std::to_string(size));
-    return false;
+    if (!size)
+        return NoteBadArgument(operation, "no size");
+    if (*size != TEMPO_RECORD_SIZE)
+        return NoteBadArgument(operation, ("size " + std::to_string(*size)).c_str());
+    return true;
 }
 
 void NoteKey(HostCall* call, const RecordKey* key)
@@ -67,9 +80,7 @@ std::int32_t HOST_API HostLoadRecord(std::uint32_t tag, RecordKey* key, void* bu
     call.bufferNull = buffer == nullptr;
     if (size)
         call.size = *size;
-    if (!CheckHostVersion(version, name) || !CheckTag(tag, name) ||
-        !CheckPresent(key, name, "key") || !CheckPresent(size, name, "size") ||
-        !CheckSize(*size, name))
+    if (!CheckRecordCall(version, tag, key, name) || !CheckSize(size, name))
         return Logged(&call, 0);
 
     const ScoreDocument& document = CurrentDocument();
@@ -94,10 +105,12 @@ std::int32_t HOST_API HostSaveNewRecord(std::uint32_t tag, RecordKey* key, const
                                  {tag, HostArgument(key), HostArgument(record), size, version});
     NoteKey(&call, key);
     call.size = size;
-    if (!CheckHostVersion(version, name) || !CheckTag(tag, name) ||
-        !CheckPresent(key, name, "key") || !CheckPresent(record, name, "record") ||
-        !CheckSize(size, name))
+    if (!CheckRecordCall(version, tag, key, name))
         return Logged(&call, 0);
+    if (!record || size != TEMPO_RECORD_SIZE) {
+        NoteBadArgument(name, record ? ("size " + std::to_string(size)).c_str() : "no record");
+        return Logged(&call, 0);
+    }
     if (key->incidence != INCIDENCE_APPEND) {
         NoteInterfaceViolation(std::string(name) + ": incidence " +
                                std::to_string(key->incidence) + " instead of -1");
@@ -121,8 +134,7 @@ std::int32_t HOST_API HostDeleteRecord(std::uint32_t tag, RecordKey* key, std::u
     HostCall call =
         MakeHostCall(HOST_ORDINAL_DELETE_RECORD, {tag, HostArgument(key), version});
     NoteKey(&call, key);
-    if (!CheckHostVersion(version, name) || !CheckTag(tag, name) ||
-        !CheckPresent(key, name, "key"))
+    if (!CheckRecordCall(version, tag, key, name))
         return Logged(&call, 0);
     return Logged(&call, CurrentDocument().DeleteTempoRecord(key->measure, key->incidence));
 }
