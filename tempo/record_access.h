@@ -9,7 +9,7 @@
 
 // A measure's records are numbered by a signed 16-bit incidence, so no record
 // past this one can be addressed; the record loops stop here.
-constexpr int32_t LAST_INCIDENCE = 32767;
+constexpr int32_t LAST_INCIDENCE = INT16_MAX;
 
 // Loads the record at `key` into `buffer`, or only asks whether it exists when
 // `buffer` is null. The size variable goes by address, as the host wants it;

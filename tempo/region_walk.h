@@ -54,4 +54,4 @@ inline int32_t MeasureLimitPosition(const SelectionRegion* region, int16_t measu
 }
 
 // The largest measure number: no measure follows it.
-constexpr int16_t LAST_MEASURE = 32767;
+constexpr int16_t LAST_MEASURE = INT16_MAX;

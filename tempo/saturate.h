@@ -5,21 +5,17 @@
 
 #include <stdint.h>
 
-constexpr int64_t INT32_LOWEST = -2147483647 - 1;
-constexpr int64_t INT32_HIGHEST = 2147483647;
-constexpr int32_t INT16_HIGHEST = 32767;
-
 inline int32_t SaturateToInt32(int64_t value)
 {
-    if (value > INT32_HIGHEST)
-        return static_cast<int32_t>(INT32_HIGHEST);
-    if (value < INT32_LOWEST)
-        return static_cast<int32_t>(INT32_LOWEST);
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
     return static_cast<int32_t>(value);
 }
 
 // Counts are never negative; a count past the 16-bit range stays at 32767.
 inline int16_t SaturateCount(int32_t count)
 {
-    return static_cast<int16_t>(count > INT16_HIGHEST ? INT16_HIGHEST : count);
+    return static_cast<int16_t>(count > INT16_MAX ? INT16_MAX : count);
 }
