@@ -3,10 +3,10 @@
 namespace {
 
 // Up to FINE_FORM_LIMIT ticks into the ramp the values follow the straight
-// line but for the truncation; up to COARSE_FORM_LIMIT they move in steps of
+// line but for the truncation; up to MEDIUM_FORM_LIMIT they move in steps of
 // MEDIUM_STEP, beyond it in steps of COARSE_STEP.
 constexpr int64_t FINE_FORM_LIMIT = 15000;
-constexpr int64_t COARSE_FORM_LIMIT = 200000;
+constexpr int64_t MEDIUM_FORM_LIMIT = 200000;
 constexpr int64_t MEDIUM_STEP = 100;
 constexpr int64_t COARSE_STEP = 1000;
 
@@ -16,7 +16,7 @@ int64_t RampOffset(int64_t valueSpan, int64_t rampPosition, int64_t regionLength
 {
     if (rampPosition <= FINE_FORM_LIMIT)
         return valueSpan * rampPosition / regionLength;
-    if (rampPosition <= COARSE_FORM_LIMIT)
+    if (rampPosition <= MEDIUM_FORM_LIMIT)
         return valueSpan / MEDIUM_STEP * rampPosition / regionLength * MEDIUM_STEP;
     return valueSpan / COARSE_STEP * rampPosition / regionLength * COARSE_STEP;
 }

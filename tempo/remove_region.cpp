@@ -6,9 +6,9 @@
 namespace {
 
 // Counts the measure's records by existence alone (no buffer), from incidence
-// 0 up to the first that fails to load. Leaves the key at (measure, 0) with
-// the size set, as the deletion expects it, and returns the count. A count
-// stops at LAST_INCIDENCE + 1: a 16-bit key cannot reach further.
+// 0 up to the first that fails to load; the size is set once, before the
+// first load. The key stays on the measure for the deletion. A count stops at
+// LAST_INCIDENCE + 1: a 16-bit key cannot reach further.
 int32_t CountMeasureRecords(int16_t measure, RecordKey* key, uint32_t* size)
 {
     key->measure = measure;
