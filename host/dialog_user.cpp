@@ -238,6 +238,7 @@ DialogStep Type(int item, const std::string& text)
                 }
                 SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
                 SendMessageA(control, EM_SETSEL, 0, -1);
+                SendMessageA(control, WM_CHAR, VK_BACK, 1);
                 for (unsigned char character : text)
                     SendMessageA(control, WM_CHAR, character, 1);
                 return true;

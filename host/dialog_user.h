@@ -86,8 +86,8 @@ DialogStep PressOk();
 DialogStep PressCancel();
 // Clicks a check box or radio button only when its state differs.
 DialogStep SetChecked(int item, bool checked);
-// Tabs into edit `item`, selects all its text and types `text` over it one
-// character at a time, so that the edit's own rules (digits only, a length
+// Tabs into edit `item`, selects all its text, deletes it and types `text`
+// one character at a time, so that the edit's own rules (digits only, a length
 // limit) apply as they would to a person's typing.
 DialogStep Type(int item, const std::string& text);
 // Presses and releases the mouse on the up or down arrow of an up-down control.
