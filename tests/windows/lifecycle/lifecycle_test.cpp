@@ -69,7 +69,7 @@ std::vector<unsigned char> BytesOf(const TempoSettings& settings)
     return {bytes, bytes + sizeof settings};
 }
 
-// The functions in the order a list of watched calls made them, each once.
+// The functions of the watched calls since they were last cleared, in order.
 std::vector<std::string> FunctionsCalled()
 {
     std::vector<std::string> names;
