@@ -139,7 +139,10 @@ INT_PTR RunPluginDialog(std::uint32_t resourceId, HostDialogProc procedure, HWND
 
     KillTimer(nullptr, active.timer);
     Timers().erase(active.timer);
-    Runs()[active.run].result = result;
+    DialogRun& run = Runs()[active.run];
+    run.result = result;
+    // A window that outlives its modal loop would be one leaked per use.
+    run.windowLeftUp = run.dialog && IsWindow(run.dialog);
     return result;
 }
 
@@ -170,6 +173,8 @@ std::vector<std::string> DialogRunProblems()
             problems.push_back(name + ": DialogBoxParamA could not build it (-1)");
         if (run.timedOut)
             problems.push_back(name + ": still up after the time limit; the host ended it");
+        if (run.windowLeftUp)
+            problems.push_back(name + ": its window still existed when the run returned");
     }
     return problems;
 }

@@ -35,6 +35,8 @@ struct DialogRun {
     INT_PTR result = 0;          // DialogBoxParamA's; -1 when no dialog was built
     bool endedByPlugin = false;  // through HostEndDialog
     bool timedOut = false;       // ended by the host at the time limit
+    // The dialog's window still existed when the run returned to the plug-in.
+    bool windowLeftUp = false;
 };
 
 // Runs template `resourceId` of the resource module modally with `procedure`,
@@ -52,7 +54,8 @@ void EndPluginDialog(HWND dialog);
 const std::vector<DialogRun>& DialogRuns();
 
 // Runs that failed: a template that could not be built, a dialog that hit
-// the time limit. Each one must fail the test that caused it.
+// the time limit, a window still there when the run returned. Each one must
+// fail the test that caused it.
 std::vector<std::string> DialogRunProblems();
 
 void ResetDialogRuns();
