@@ -48,6 +48,18 @@ inline bool SameRecords(const std::vector<TempoChangeRecord>& a,
     return true;
 }
 
+inline bool SameDocument(const MeasureRecords& a, const MeasureRecords& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (const auto& entry : a) {
+        const auto other = b.find(entry.first);
+        if (other == b.end() || !SameRecords(entry.second, other->second))
+            return false;
+    }
+    return true;
+}
+
 inline const std::vector<TempoChangeRecord>& RecordsOf(const MeasureRecords& records,
                                                        std::int16_t measure)
 {
@@ -374,9 +386,19 @@ struct RampCalls {
     std::int32_t regionLength = 0;         // the engine's, from the answers it got
 };
 
+// The host's description of a call, with the record a creation made.
+inline std::string Describe(const HostCall& call)
+{
+    std::string text = DescribeHostCall(call);
+    if (call.ordinal == HOST_ORDINAL_SAVE_NEW_RECORD)
+        text += " at " + std::to_string(call.record.position) + " with " +
+                std::to_string(call.record.tempoValue);
+    return text;
+}
+
 inline std::string Where(std::size_t index, const HostCall& call)
 {
-    return "call " + std::to_string(index) + " (" + DescribeHostCall(call) + ")";
+    return "call " + std::to_string(index) + " (" + Describe(call) + ")";
 }
 
 inline bool IsDurationQueryOf(const std::vector<HostCall>& log, std::size_t at, std::int16_t measure)
@@ -478,7 +500,7 @@ inline GridMatch MatchGrid(const std::vector<GridPoint>& points, const RampCalls
                 points[next].position != creation.record.position))
             ++next;
         if (next == points.size() || points[next].measure != creation.key.measure) {
-            match.problems.push_back("a record off the grid: " + DescribeHostCall(creation));
+            match.problems.push_back("a record off the grid: " + Describe(creation));
             return match;
         }
         match.records.push_back({creation.key.measure, points[next].position,
@@ -503,15 +525,14 @@ inline std::vector<std::string> CheckSpacing(const std::vector<GridPoint>& point
         const GridPoint& point = points[i];
         const bool due = point.first || SpacingPassed(point.rampPosition - lastRampPosition, lastValue);
         const bool written = nextRecord < records.size() && records[nextRecord].pointIndex == i;
-        const std::string where = "measure " + std::to_string(point.measure) + " position " +
-                                  std::to_string(point.position) + " (ramp position " +
-                                  std::to_string(point.rampPosition) + ", last record at " +
-                                  std::to_string(lastRampPosition) + " with " +
-                                  std::to_string(lastValue) + ")";
-        if (written && !due)
-            problems.push_back("written though the spacing was not passed: " + where);
-        if (!written && due)
-            problems.push_back("skipped though the spacing was passed: " + where);
+        if (written != due)
+            problems.push_back(std::string(written ? "written though the spacing was not passed"
+                                                   : "skipped though the spacing was passed") +
+                               ": measure " + std::to_string(point.measure) + " position " +
+                               std::to_string(point.position) + " (ramp position " +
+                               std::to_string(point.rampPosition) + ", last record at " +
+                               std::to_string(lastRampPosition) + " with " +
+                               std::to_string(lastValue) + ")");
         if (written) {
             lastRampPosition = point.rampPosition;
             lastValue = records[nextRecord].value;
@@ -537,18 +558,19 @@ inline std::vector<std::string> CheckValues(const TempoSettings& settings,
     for (const GridRecord& record : records) {
         if (problems.size() == 3)
             break;
-        const std::string where = "measure " + std::to_string(record.measure) + " position " +
-                                  std::to_string(record.position) + " (ramp position " +
-                                  std::to_string(record.rampPosition) + "): value " +
-                                  std::to_string(record.value);
+        auto where = [&record]() {
+            return "measure " + std::to_string(record.measure) + " position " +
+                   std::to_string(record.position) + " (ramp position " +
+                   std::to_string(record.rampPosition) + "): value " + std::to_string(record.value);
+        };
         if (regionLength > 0 && record.rampPosition >= 0 && record.rampPosition <= regionLength) {
             const std::int64_t expected =
                 values.startValue + RampOffset(span, record.rampPosition, regionLength);
             if (record.value != expected)
-                problems.push_back(where + ", the rule gives " + std::to_string(expected) +
+                problems.push_back(where() + ", the rule gives " + std::to_string(expected) +
                                    " over a length of " + std::to_string(regionLength));
         } else if (record.value < lowest || record.value > highest) {
-            problems.push_back(where + " lies beyond the start and the stop value");
+            problems.push_back(where() + " lies beyond the start and the stop value");
         }
     }
     return problems;
@@ -576,7 +598,7 @@ inline std::vector<std::string> CheckFinalRecord(const TempoSettings& settings,
         for (const HostCall& creation : AllCreations(calls))
             if (!InWalk(region, creation.key.measure))
                 problems.push_back("a final record where the table has no place: " +
-                                   DescribeHostCall(creation));
+                                   Describe(creation));
         return problems;
     }
     std::int64_t position = final.position;
@@ -593,7 +615,7 @@ inline std::vector<std::string> CheckFinalRecord(const TempoSettings& settings,
     const HostCall& creation = calls.finalCreations.front();
     if (creation.key.measure != final.measure || creation.record.position != position ||
         creation.record.tempoValue != final.value)
-        problems.push_back("the final record is " + DescribeHostCall(creation) + ", the table puts it at measure " +
+        problems.push_back("the final record is " + Describe(creation) + ", the table puts it at measure " +
                            std::to_string(final.measure) + " position " + std::to_string(position) +
                            " with " + std::to_string(final.value));
     return problems;
