@@ -1,0 +1,121 @@
+#include "tests/windows/reliability/reliability_host.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/dialog_runner.h"
+#include "host/dialog_user.h"
+#include "host/document/host_call_log.h"
+#include "host/document/score_document.h"
+#include "host/fault_guard.h"
+#include "host/host_lifecycle.h"
+#include "host/message_boxes.h"
+#include "host/registry_settings.h"
+#include "host/watched_calls.h"
+#include "tempo/tempo_settings.h"
+
+const char COMMAND_TEXT[] = "Ostrel &Tempo [v 1.02]...";
+
+namespace {
+
+constexpr unsigned char UNREAD_MARKER = 0xA5;
+
+std::string Hex(std::uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+    return text;
+}
+
+}  // namespace
+
+Problems ProblemsOutOfSight()
+{
+    Problems problems;
+    for (const FaultRecord& fault : recordedFaults())
+        problems.push_back("a fault " + Hex(fault.code) + " at " +
+                           Hex(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(fault.address))));
+    for (const std::string& violation : InterfaceViolations())
+        problems.push_back("host interface: " + violation);
+    for (const std::string& problem : DialogRunProblems())
+        problems.push_back(problem);
+    for (const std::string& problem : DialogUserProblems())
+        problems.push_back("user: " + problem);
+    const MessageBoxUser& boxes = messageBoxUser();
+    if (boxes.unexpected)
+        problems.push_back(std::to_string(boxes.unexpected) + " message box(es) that no step expected");
+    if (!boxes.answers.empty())
+        problems.push_back(std::to_string(boxes.answers.size()) +
+                           " expected message box(es) that never came");
+    return problems;
+}
+
+void ForgetEverythingSeen()
+{
+    ClearHostCallLog();
+    ClearInterfaceViolations();
+    ResetMessageBoxes();
+    ResetDialogUser();
+    ResetDialogRuns();
+    ClearRecordedFaults();
+    ClearWatchedCalls();
+}
+
+SelectionRegion MakeRegion(std::int16_t startMeasure, std::int32_t startPosition,
+                           std::int16_t endMeasure, std::int32_t endPosition)
+{
+    SelectionRegion region;
+    std::memset(&region, UNREAD_MARKER, sizeof region);
+    region.startMeasure = startMeasure;
+    region.startPosition = startPosition;
+    region.endMeasure = endMeasure;
+    region.endPosition = endPosition;
+    return region;
+}
+
+std::int32_t HostTempoOf(std::int16_t noteValue, std::int32_t bpm, bool dotted)
+{
+    std::int64_t ticks = std::int64_t{256} << noteValue;
+    if (dotted)
+        ticks = ticks * 15 / 10;
+    std::int64_t value = ticks * 4096 * bpm;
+    value = value / 60 * 16 / 1000;
+    return static_cast<std::int32_t>(value);
+}
+
+ValidEntries RandomValidEntries(SeededRandom& random)
+{
+    auto tempo = [&random] {
+        TempoChoice choice;
+        choice.noteValue = static_cast<std::int16_t>(random.Between(NOTE_16TH, NOTE_WHOLE));
+        choice.dotted = random.Percent(30);
+        choice.bpm = std::to_string(random.Between(TEMPO_MIN_BPM, TEMPO_MAX_BPM));
+        return choice;
+    };
+    auto speed = [](const TempoChoice& choice) {
+        return HostTempoOf(choice.noteValue, std::stoi(choice.bpm), choice.dotted);
+    };
+    ValidEntries entries;
+    entries.start = tempo();
+    do
+        entries.stop = tempo();
+    while (speed(entries.stop) == speed(entries.start));
+    entries.afterAction = static_cast<std::int16_t>(random.Between(AFTER_NONE, AFTER_INSERT_START_TEMPO));
+    return entries;
+}
+
+void ReliabilityTest::SetUp()
+{
+    DeleteSettingsTree();
+    ClearModuleCallFaults();
+    CurrentDocument().Reset();
+    ASSERT_TRUE(StartEmulatedHost(&host, MenuBarWithCommand(COMMAND_TEXT)));
+    ForgetEverythingSeen();
+}
+
+void ReliabilityTest::TearDown()
+{
+    ClearModuleCallFaults();
+    StopEmulatedHost(&host);
+    DeleteSettingsTree();
+}
