@@ -14,6 +14,8 @@
 //   host accepted of the ramp.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "fuzz/fuzz_input.h"
 #include "tempo/tempo_ramp.h"
@@ -29,6 +31,25 @@ FuzzDocument& Document()
 {
     static FuzzDocument document;
     return document;
+}
+
+// How many inputs ran the ramp and how many asked for too large a grid,
+// printed when the process ends, so that a run's figures say how much of it
+// reached the engine.
+struct RunCounts {
+    unsigned long long ramps = 0;
+    unsigned long long tooLarge = 0;
+};
+
+RunCounts& Counts()
+{
+    static RunCounts counts;
+    static const bool printAtExit = std::atexit([] {
+        std::fprintf(stderr, "fuzz_ramp: %llu inputs ran the ramp, %llu had a grid of more than %lld points\n",
+                     Counts().ramps, Counts().tooLarge, static_cast<long long>(MAX_FUZZ_GRID));
+    }) == 0;
+    (void)printAtExit;
+    return counts;
 }
 
 }  // namespace
@@ -50,8 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                                   : document.MeasureDuration(m));
     }
     const std::int64_t grid = model::GridSize(region, walkAnswers);
-    if (grid > MAX_FUZZ_GRID)
-        return 0;
+    // Returning -1 keeps such an input out of the fuzzer's corpus.
+    if (grid > MAX_FUZZ_GRID) {
+        ++Counts().tooLarge;
+        return -1;
+    }
+    ++Counts().ramps;
 
     // Two duration queries a measure and one for the final record; a failing
     // counting load a measure; for each record a counting load, a load and a
