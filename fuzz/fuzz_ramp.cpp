@@ -100,6 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const model::RampCheck check = model::CheckRampCalls(settings, region, HostCallLog());
     if (!check.problems.empty())
         FuzzFailure(region, check.problems);
+    const std::vector<std::string> removal =
+        model::CheckRampRemoval(before, region, document.faults, check.calls);
+    if (!removal.empty())
+        FuzzFailure(region, removal);
     const std::vector<std::string> left = model::CheckDocumentAfterRamp(
         before, model::Snapshot(document), region, document.faults, model::AllCreations(check.calls));
     if (!left.empty())

@@ -42,6 +42,9 @@ protected:
         for (const std::string& problem : check.problems)
             ADD_FAILURE() << problem;
         for (const std::string& problem :
+             model::CheckRampRemoval(before, region, document().faults, check.calls))
+            ADD_FAILURE() << problem;
+        for (const std::string& problem :
              model::CheckDocumentAfterRamp(before, model::Snapshot(document()), region,
                                            document().faults, model::AllCreations(check.calls)))
             ADD_FAILURE() << problem;

@@ -384,6 +384,8 @@ struct RampCalls {
     std::int32_t finalAnswer = 0;
     std::vector<HostCall> finalCreations;  // the one after the walk, if any
     std::int32_t regionLength = 0;         // the engine's, from the answers it got
+    std::size_t removalLoads = 0;
+    std::size_t removalDeletions = 0;
 };
 
 // The host's description of a call, with the record a creation made.
@@ -426,9 +428,14 @@ inline RampCalls ParseRampCalls(const TempoSettings& settings, const SelectionRe
     }
     calls.regionLength = RegionLengthIn32Bits(ExactRegionLength(region, calls.lengthAnswers));
 
-    while (at < log.size() && (log[at].ordinal == HOST_ORDINAL_LOAD_RECORD ||
-                               log[at].ordinal == HOST_ORDINAL_DELETE_RECORD))
-        ++at;
+    for (; at < log.size(); ++at) {
+        if (log[at].ordinal == HOST_ORDINAL_LOAD_RECORD)
+            ++calls.removalLoads;
+        else if (log[at].ordinal == HOST_ORDINAL_DELETE_RECORD)
+            ++calls.removalDeletions;
+        else
+            break;
+    }
 
     for (std::size_t k = 0; k < walk.size(); ++k) {
         if (!IsDurationQueryOf(log, at, walk[k])) {
@@ -649,6 +656,19 @@ inline RampCheck CheckRampCalls(const TempoSettings& settings, const SelectionRe
     add(CheckValues(settings, check.records, check.calls.regionLength));
     add(CheckFinalRecord(settings, region, check.calls));
     return check;
+}
+
+// The ramp's removal makes the loads and deletions of a removal on its own.
+inline std::vector<std::string> CheckRampRemoval(const MeasureRecords& before,
+                                                 const SelectionRegion& region,
+                                                 const DocumentFaults& faults, const RampCalls& calls)
+{
+    const RemovalOutcome removal = Remove(before, region, faults);
+    if (calls.removalLoads == removal.loads && calls.removalDeletions == removal.deletions)
+        return {};
+    return {"the ramp's removal made " + std::to_string(calls.removalLoads) + " loads and " +
+            std::to_string(calls.removalDeletions) + " deletions, expected " +
+            std::to_string(removal.loads) + " and " + std::to_string(removal.deletions)};
 }
 
 // The document after a ramp: every measure holds what the removal left, in
