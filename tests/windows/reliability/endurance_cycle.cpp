@@ -28,41 +28,6 @@ const PlacedTempoRecord SENTINELS[] = {
 constexpr std::uint32_t INTERFACE_VERSION = 0x05000005;
 constexpr std::size_t SETTINGS_RECORD_SIZE = 28;
 
-using Records = std::vector<PlacedTempoRecord>;
-
-bool SameRecords(const Records& a, const Records& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].measure != b[i].measure ||
-            std::memcmp(&a[i].record, &b[i].record, sizeof a[i].record) != 0)
-            return false;
-    }
-    return true;
-}
-
-// Only the start and the end measure cut the positions, both inclusive.
-bool IsInside(const PlacedTempoRecord& placed, const SelectionRegion& region)
-{
-    if (placed.measure < region.startMeasure || placed.measure > region.endMeasure)
-        return false;
-    if (placed.measure == region.startMeasure && placed.record.position < region.startPosition)
-        return false;
-    if (placed.measure == region.endMeasure && placed.record.position > region.endPosition)
-        return false;
-    return true;
-}
-
-Records Select(const SelectionRegion& region, bool inside)
-{
-    Records selected;
-    for (const PlacedTempoRecord& placed : CurrentDocument().AllTempoRecords())
-        if (IsInside(placed, region) == inside)
-            selected.push_back(placed);
-    return selected;
-}
-
 Records SentinelMeasures()
 {
     Records records;
@@ -129,8 +94,8 @@ void InvokeWithOk(EmulatedHost& host, const CycleChoices& choices, CycleOutcome*
 void InvokeWithRemove(EmulatedHost& host, const CycleChoices& choices, CycleOutcome* outcome)
 {
     Problems& problems = outcome->problems;
-    const Records inside = Select(choices.region, true);
-    const Records outside = Select(choices.region, false);
+    const Records inside = RecordsOf(choices.region, true);
+    const Records outside = RecordsOf(choices.region, false);
     const std::size_t runsBefore = DialogRuns().size();
     const std::size_t boxesBefore = messageBoxUser().boxes.size();
     const bool removable = !inside.empty();
@@ -155,9 +120,9 @@ void InvokeWithRemove(EmulatedHost& host, const CycleChoices& choices, CycleOutc
                            RemovedCountText(inside.size())},
                           &problems);
     }
-    if (!Select(choices.region, true).empty())
+    if (!RecordsOf(choices.region, true).empty())
         problems.push_back("Remove: records are left inside the region");
-    if (!SameRecords(Select(choices.region, false), outside))
+    if (!SameRecords(RecordsOf(choices.region, false), outside))
         problems.push_back("Remove: records outside the region changed");
     outcome->recordsRemoved = inside.size();
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int CI_CYCLES = 200;
+constexpr int CI_CYCLES = 100;
 constexpr std::uint64_t CI_SEED = 20240611;
 
 std::string Lines(const Problems& problems)

@@ -73,6 +73,42 @@ SelectionRegion MakeRegion(std::int16_t startMeasure, std::int32_t startPosition
     return region;
 }
 
+namespace {
+
+bool IsInside(const PlacedTempoRecord& placed, const SelectionRegion& region)
+{
+    if (placed.measure < region.startMeasure || placed.measure > region.endMeasure)
+        return false;
+    if (placed.measure == region.startMeasure && placed.record.position < region.startPosition)
+        return false;
+    if (placed.measure == region.endMeasure && placed.record.position > region.endPosition)
+        return false;
+    return true;
+}
+
+}  // namespace
+
+Records RecordsOf(const SelectionRegion& region, bool inside)
+{
+    Records selected;
+    for (const PlacedTempoRecord& placed : CurrentDocument().AllTempoRecords())
+        if (IsInside(placed, region) == inside)
+            selected.push_back(placed);
+    return selected;
+}
+
+bool SameRecords(const Records& a, const Records& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].measure != b[i].measure ||
+            std::memcmp(&a[i].record, &b[i].record, sizeof a[i].record) != 0)
+            return false;
+    }
+    return true;
+}
+
 std::int32_t HostTempoOf(std::int16_t noteValue, std::int32_t bpm, bool dotted)
 {
     std::int64_t ticks = std::int64_t{256} << noteValue;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/document/score_document.h"
 #include "host/emulated_host.h"
 #include "host/seeded_run.h"
 #include "host/tempo_dialog_user.h"
@@ -35,6 +36,14 @@ void ForgetEverythingSeen();
 // filled with a marker.
 SelectionRegion MakeRegion(std::int16_t startMeasure, std::int32_t startPosition,
                            std::int16_t endMeasure, std::int32_t endPosition);
+
+// The records of the current document inside the region, or outside it, by
+// the module's rule: only the start and the end measure cut the positions,
+// both inclusive.
+using Records = std::vector<PlacedTempoRecord>;
+Records RecordsOf(const SelectionRegion& region, bool inside);
+// Byte for byte, and in the same measures and order.
+bool SameRecords(const Records& a, const Records& b);
 
 // Entries that the dialog accepts: a note value, dotted or not, and 20 to
 // 600 beats per minute, the stop tempo of another speed than the start.
