@@ -169,6 +169,7 @@ CycleChoices RandomCycleChoices(SeededRandom& random)
 {
     CycleChoices choices;
     choices.hostNumber = static_cast<std::int32_t>(random.Between(-1000, 1000000));
+    choices.maximised = random.Percent(25);
     const auto startMeasure =
         static_cast<std::int16_t>(random.Between(FIRST_REGION_MEASURE, LAST_REGION_MEASURE));
     const auto endMeasure =
@@ -199,6 +200,7 @@ CycleOutcome RunCycle(EmulatedHost& host, const CycleChoices& choices,
     Problems& problems = outcome.problems;
     ForgetEverythingSeen();
     const Records sentinels = SentinelMeasures();
+    const std::size_t windowsBefore = CountThreadWindows();
 
     if (!LoadPlugin(&host, BuiltModulePath())) {
         problems.push_back("LoadLibrary failed");
@@ -214,7 +216,7 @@ CycleOutcome RunCycle(EmulatedHost& host, const CycleChoices& choices,
     if (meddling.afterInit)
         meddling.afterInit(host);
 
-    HWND document = CreateDocumentWindow(&host.window, "Score");
+    HWND document = CreateDocumentWindow(&host.window, "Score", choices.maximised);
     if (!document)
         problems.push_back("the document window could not be created");
     const PublishedBlock block = ReadPublishedBlock(PublishedBlockName(choices.hostNumber));
@@ -244,6 +246,10 @@ CycleOutcome RunCycle(EmulatedHost& host, const CycleChoices& choices,
         problems.push_back("records outside every region changed");
 
     outcome.threadWindows = CountThreadWindows();
+    if (outcome.threadWindows != windowsBefore)
+        problems.push_back("the host's thread had " + std::to_string(windowsBefore) +
+                           " windows before the cycle and " +
+                           std::to_string(outcome.threadWindows) + " after it");
 
     if (meddling.afterChecks)
         meddling.afterChecks();

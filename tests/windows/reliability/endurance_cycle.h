@@ -3,8 +3,9 @@
 // Init, Enumerate, a document window (WM_MDICREATE), an invocation over a
 // region with OK, another with Remove, Terminate, FreeLibrary. After each
 // cycle the module must hold nothing: every resource it took is given back,
-// no block opens by name, its old hook is gone, the module is out of the
-// process, and the score outside the region is as it was.
+// no block opens by name, its old hook is gone, no window is left over, the
+// module is out of the process, and the score outside the region is as it
+// was.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,9 @@
 
 struct CycleChoices {
     std::int32_t hostNumber = 5;
+    // A maximised document puts its system-menu icon in front of the menu
+    // bar, and the Plug-ins menu moves one place on.
+    bool maximised = false;
     SelectionRegion region{};
     ValidEntries entries;
 };
@@ -38,7 +42,7 @@ struct CycleOutcome {
     std::size_t recordsWritten = 0;  // by the ramp of the OK
     std::size_t recordsRemoved = 0;  // reported by Remove
     // Windows of the host's thread once the module is gone, the host's own
-    // included; it must not grow from one cycle to the next.
+    // included: as many as before the cycle.
     std::size_t threadWindows = 0;
 };
 

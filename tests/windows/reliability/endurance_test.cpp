@@ -28,18 +28,10 @@ TEST_F(EnduranceTest, EveryCycleGivesBackAllItTookAndNothingGrows)
     std::size_t taken = 0;
     std::size_t written = 0;
     std::size_t removed = 0;
-    std::size_t firstWindows = 0;
     int cycles = 0;
     for (int cycle = 1; cycle <= run.count; ++cycle) {
         const CycleChoices choices = RandomCycleChoices(random);
-        CycleOutcome outcome = RunCycle(host, choices);
-        if (cycle == 1)
-            firstWindows = outcome.threadWindows;
-        else if (outcome.threadWindows != firstWindows)
-            outcome.problems.push_back("the host's thread has " +
-                                       std::to_string(outcome.threadWindows) +
-                                       " windows, after the first cycle " +
-                                       std::to_string(firstWindows));
+        const CycleOutcome outcome = RunCycle(host, choices);
         if (!outcome.problems.empty()) {
             ADD_FAILURE() << "cycle " << cycle << " of " << run.count << " (replay up to it with "
                           << "OSTREL_SEED=" << run.seed << " OSTREL_CYCLES=" << cycle
@@ -51,8 +43,8 @@ TEST_F(EnduranceTest, EveryCycleGivesBackAllItTookAndNothingGrows)
         written += outcome.recordsWritten;
         removed += outcome.recordsRemoved;
     }
-    std::printf("[ figures  ] endurance: %d of %d cycles clean; %zu resources taken and all "
-                "given back; %zu tempo records written, %zu removed\n",
+    std::printf("[ figures  ] endurance: %d of %d cycles clean; in them %zu resources taken "
+                "and given back, %zu tempo records written, %zu removed\n",
                 cycles, run.count, taken, written, removed);
 }
 

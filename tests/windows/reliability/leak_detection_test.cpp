@@ -31,6 +31,7 @@ struct Leftovers {
     void* view = nullptr;
     HHOOK hook = nullptr;
     HMODULE extraReference = nullptr;
+    HWND window = nullptr;
 };
 Leftovers left;
 
@@ -130,6 +131,13 @@ TEST_F(LeakDetectionTest, EachCheckOfTheCycleSeesWhatItIsThereFor)
          [](EmulatedHost&) { left.extraReference = LoadLibraryA(BuiltModulePath().c_str()); },
          [] { FreeLibrary(left.extraReference); },
          {"still loaded after FreeLibrary"}},
+        {"a window of the host's thread left behind",
+         [](EmulatedHost&) {
+             left.window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr,
+                                           nullptr, nullptr);
+         },
+         [] { DestroyWindow(left.window); },
+         {"windows before the cycle"}},
         {"a record outside every region changed",
          [](EmulatedHost&) { CurrentDocument().AddTempoRecord(1, 100); },
          [] {},
