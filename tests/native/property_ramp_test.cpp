@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine_fixture.h"
+#include "property_fixture.h"
 #include "random_document.h"
 #include "region_model.h"
 #include "tempo/tempo_ramp.h"
@@ -28,7 +29,7 @@ protected:
     {
         const PropertyRun run = PropertyRunFromEnvironment(name);
         int failingCases = 0;
-        for (int i = 0; i < run.iterations && failingCases < 3; ++i) {
+        for (int i = 0; i < run.iterations && failingCases < MAX_REPORTED_CASES; ++i) {
             document().Reset();
             Random random(run.SeedOf(i));
             RampRun ramp;
@@ -42,27 +43,16 @@ protected:
             ramp.check = model::CheckRampCalls(ramp.settings, ramp.region, HostCallLog());
 
             SCOPED_TRACE(ReplayHint(run, i));
-            const int failuresBefore = FailureCount();
+            const int failuresBefore = CurrentTestFailureCount();
             // A ramp whose calls come in another order than the rules give
             // cannot be taken apart, and fails every property.
             for (const std::string& problem : ramp.check.calls.problems)
                 ADD_FAILURE() << problem;
             if (ramp.check.calls.problems.empty())
                 property(ramp);
-            if (FailureCount() != failuresBefore)
+            if (CurrentTestFailureCount() != failuresBefore)
                 ++failingCases;
         }
-    }
-
-private:
-    static int FailureCount()
-    {
-        const testing::TestResult* result =
-            testing::UnitTest::GetInstance()->current_test_info()->result();
-        int failures = 0;
-        for (int i = 0; i < result->total_part_count(); ++i)
-            failures += result->GetTestPartResult(i).failed();
-        return failures;
     }
 };
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine_fixture.h"
+#include "property_fixture.h"
 #include "random_document.h"
 #include "region_model.h"
 #include "tempo/region_tempo.h"
@@ -22,7 +23,7 @@ protected:
     {
         const PropertyRun run = PropertyRunFromEnvironment(property);
         int failingCases = 0;
-        for (int i = 0; i < run.iterations && failingCases < 3; ++i) {
+        for (int i = 0; i < run.iterations && failingCases < MAX_REPORTED_CASES; ++i) {
             document().Reset();
             Random random(run.SeedOf(i));
             const SelectionRegion region = random.Percent(50)
@@ -31,22 +32,11 @@ protected:
             AddRandomRecords(random, document(), region);
             ClearHostCallLog();
             SCOPED_TRACE(ReplayHint(run, i));
-            const int failuresBefore = FailureCount();
+            const int failuresBefore = CurrentTestFailureCount();
             check(random, region);
-            if (FailureCount() != failuresBefore)
+            if (CurrentTestFailureCount() != failuresBefore)
                 ++failingCases;
         }
-    }
-
-private:
-    static int FailureCount()
-    {
-        const testing::TestResult* result =
-            testing::UnitTest::GetInstance()->current_test_info()->result();
-        int failures = 0;
-        for (int i = 0; i < result->total_part_count(); ++i)
-            failures += result->GetTestPartResult(i).failed();
-        return failures;
     }
 };
 
