@@ -16,6 +16,11 @@ constexpr int32_t RAMP_GRID_STEP = 256;
 int32_t InterpolateTempoValue(int32_t startValue, int32_t stopValue,
                               int64_t rampPosition, int32_t regionLength);
 
+// `value`, unless it would step back against the ramp's direction from the
+// last written value, which it then keeps.
+int32_t HoldRampDirection(int32_t value, int32_t lastValue, int32_t startValue,
+                          int32_t stopValue);
+
 // The record written after the walk, chosen by afterAction and by whether the
 // region runs to the end of its end measure. `written` is false when there is
 // no place for it.

@@ -16,6 +16,7 @@ struct RampWalk {
     int64_t walkedLength;      // summed lengths of the measures walked so far
     int64_t lastRampPosition;  // of the last record written
     int32_t lastValue;         // of the last record written
+    bool anyWritten;           // whether the walk has written a record yet
 };
 
 // The first grid point of the ramp is always written; its ramp position is 0,
@@ -40,12 +41,15 @@ void WriteMeasureGrid(RampWalk* ramp, int16_t measure, int32_t firstPosition,
         const int64_t rampPosition = ramp->walkedLength + (gridPoint - firstPosition);
         if (!IsRecordDue(ramp, gridPoint, firstPosition, rampPosition))
             continue;
-        const int32_t value = InterpolateTempoValue(ramp->startValue, ramp->stopValue,
-                                                    rampPosition, ramp->regionLength);
+        int32_t value = InterpolateTempoValue(ramp->startValue, ramp->stopValue, rampPosition,
+                                              ramp->regionLength);
+        if (ramp->anyWritten)
+            value = HoldRampDirection(value, ramp->lastValue, ramp->startValue, ramp->stopValue);
         // A record that the host refuses still counts as written.
         WriteTempoChange(measure, static_cast<int32_t>(gridPoint), value);
         ramp->lastRampPosition = rampPosition;
         ramp->lastValue = value;
+        ramp->anyWritten = true;
     }
 }
 
@@ -84,6 +88,7 @@ void BuildTempoRamp(const TempoSettings* settings, const SelectionRegion* region
     ramp.walkedLength = 0;
     ramp.lastRampPosition = 0;
     ramp.lastValue = 0;
+    ramp.anyWritten = false;
     WalkRampMeasures(&ramp, region);
 
     const FinalRecordPlace last =

@@ -149,13 +149,8 @@ TEST_F(PropertyRampTest, GridValuesFollowTheInterpolationRule)
 }
 
 // The values rise through an accelerando and fall through a ritardando, and
-// stay between the start and the stop value. The interpolation changes its
-// form at 15,000 and at 200,000 ticks into the ramp, and the coarser form
-// divides the span by 100 or 1000 before it scales it: where that loses more
-// than the finer form had gained, the first value of the new form lies back
-// behind the last of the old (a span under 1000 even returns to the start
-// value beyond 200,000 ticks). The rule gives those values, so the order is
-// checked within each form.
+// stay between the start and the stop value, across the changes of the
+// interpolation's form at 15,000 and 200,000 ticks into the ramp too.
 TEST_F(PropertyRampTest, ValuesRiseForAnAccelerandoAndFallForARitardando)
 {
     ForEachRamp("monotonic", [](const RampRun& ramp) {
@@ -166,8 +161,7 @@ TEST_F(PropertyRampTest, ValuesRiseForAnAccelerandoAndFallForARitardando)
         for (std::size_t i = 0; i < records.size(); ++i) {
             EXPECT_GE(records[i].value, lowest) << "record " << i;
             EXPECT_LE(records[i].value, highest) << "record " << i;
-            if (i == 0 || model::InterpolationForm(records[i - 1].rampPosition) !=
-                              model::InterpolationForm(records[i].rampPosition))
+            if (i == 0)
                 continue;
             if (values.stopValue > values.startValue) {
                 EXPECT_GE(records[i].value, records[i - 1].value) << "accelerando, record " << i;

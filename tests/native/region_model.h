@@ -562,6 +562,8 @@ inline std::vector<std::string> CheckValues(const TempoSettings& settings,
     const std::int64_t span = std::int64_t{values.stopValue} - values.startValue;
     const std::int32_t lowest = std::min(values.startValue, values.stopValue);
     const std::int32_t highest = std::max(values.startValue, values.stopValue);
+    bool anyBefore = false;
+    std::int32_t before = 0;  // the value of the record before
     for (const GridRecord& record : records) {
         if (problems.size() == 3)
             break;
@@ -571,14 +573,22 @@ inline std::vector<std::string> CheckValues(const TempoSettings& settings,
                    std::to_string(record.rampPosition) + "): value " + std::to_string(record.value);
         };
         if (regionLength > 0 && record.rampPosition >= 0 && record.rampPosition <= regionLength) {
-            const std::int64_t expected =
+            std::int64_t expected =
                 values.startValue + RampOffset(span, record.rampPosition, regionLength);
+            // A value never steps back against the ramp's direction: where
+            // the coarser forms' truncation would, the record before is kept.
+            if (anyBefore && span > 0 && expected < before)
+                expected = before;
+            if (anyBefore && span < 0 && expected > before)
+                expected = before;
             if (record.value != expected)
                 problems.push_back(where() + ", the rule gives " + std::to_string(expected) +
                                    " over a length of " + std::to_string(regionLength));
         } else if (record.value < lowest || record.value > highest) {
             problems.push_back(where() + " lies beyond the start and the stop value");
         }
+        anyBefore = true;
+        before = record.value;
     }
     return problems;
 }

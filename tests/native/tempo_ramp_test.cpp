@@ -324,3 +324,50 @@ TEST_F(TempoRampTest, ARefusedCreationStillCountsForTheSpacing)
 }
 
 }  // namespace
+
+namespace {
+
+// The coarser forms of the interpolation cut the span to whole steps before
+// they scale it. A ramp of a small span over a long region would then fall
+// back from what the finer form had reached, to the start value for most of
+// the region; it holds the highest value reached instead, and the final
+// record still brings the stop tempo.
+TEST_F(TempoRampTest, NeverStepsBackAgainstItsDirection)
+{
+    const Tempo quarter100{NOTE_QUARTER, 100, MODIFIER_PLAIN};
+    const Tempo quarter101{NOTE_QUARTER, 101, MODIFIER_PLAIN};
+    const struct {
+        const char* name;
+        Tempo start;
+        Tempo stop;
+        bool rising;
+    } ramps[] = {
+        {"accelerando", quarter100, quarter101, true},
+        {"ritardando", quarter101, quarter100, false},
+    };
+    for (const auto& ramp : ramps) {
+        SCOPED_TRACE(ramp.name);
+        document().Reset();
+        const TempoSettings settings = MakeRampSettings(ramp.start, ramp.stop, AFTER_NONE);
+        const SelectionRegion region = MakeRegion(1, 0, 74, END_OF_MEASURE);
+        BuildTempoRamp(&settings, &region);
+
+        const std::vector<PlacedTempoRecord> records = document().AllTempoRecords();
+        ASSERT_GT(records.size(), 2u);
+        const int32_t startValue = records.front().record.tempoValue;
+        int32_t reached = startValue;
+        for (size_t i = 1; i + 1 < records.size(); ++i) {
+            const int32_t value = records[i].record.tempoValue;
+            if (ramp.rising)
+                EXPECT_GE(value, records[i - 1].record.tempoValue) << "record " << i;
+            else
+                EXPECT_LE(value, records[i - 1].record.tempoValue) << "record " << i;
+            reached = value;
+        }
+        // Without the hold, the last two thirds would stand at the start value.
+        EXPECT_NE(reached, startValue);
+        EXPECT_EQ(records.back().record.position, 4095);
+    }
+}
+
+}  // namespace
