@@ -5,6 +5,7 @@
 #include "dialog/dialog_ids.h"
 #include "host/dialog_runner.h"
 #include "host/document/score_document.h"
+#include "host/fault_guard.h"
 #include "host/host_lifecycle.h"
 #include "host/menu_block.h"
 #include "host/message_boxes.h"
@@ -122,23 +123,31 @@ void InvokeWithRemove(EmulatedHost& host, const CycleChoices& choices, CycleOutc
     }
     if (!RecordsOf(choices.region, true).empty())
         problems.push_back("Remove: records are left inside the region");
-    if (!SameRecords(RecordsOf(choices.region, false), outside))
+    if (!SameRecords(RecordsOf(choices.region, false), outside)) {
         problems.push_back("Remove: records outside the region changed");
+        ++outcome->recordsLost;
+    }
     outcome->recordsRemoved = inside.size();
 }
 
 // The module is gone from the process; what it published and hooked must be
 // gone with it.
-void CheckNothingLeftBehind(const CycleChoices& choices, Problems* problems)
+void Leak(CycleOutcome* outcome, const std::string& problem)
+{
+    outcome->problems.push_back(problem);
+    ++outcome->leaks;
+}
+
+void CheckNothingLeftBehind(const CycleChoices& choices, CycleOutcome* outcome)
 {
     const std::string blockName = PublishedBlockName(choices.hostNumber);
     if (ReadPublishedBlock(blockName).exists)
-        problems->push_back("the block " + blockName + " still opens by name");
+        Leak(outcome, "the block " + blockName + " still opens by name");
     for (const WatchedCall& install : WatchedCallsTo("SetWindowsHookExA")) {
         if (install.result &&
             UnhookWindowsHookEx(watch::FromWord<HHOOK>(install.result)))
-            problems->push_back("a second unhook of the module's hook succeeded: it was still "
-                                "installed");
+            Leak(outcome, "a second unhook of the module's hook succeeded: it was still "
+                          "installed");
     }
 }
 
@@ -234,20 +243,23 @@ CycleOutcome RunCycle(EmulatedHost& host, const CycleChoices& choices,
     if (writes.size() != 1 || writes[0].data.size() != SETTINGS_RECORD_SIZE)
         problems.push_back("Terminate did not write the 28 bytes once");
 
-    CheckNothingLeftBehind(choices, &problems);
+    CheckNothingLeftBehind(choices, &outcome);
     outcome.balance = BalanceOf(WatchedCalls());
     for (const std::string& problem : outcome.balance.Problems())
-        problems.push_back(problem);
+        Leak(&outcome, problem);
     if (!UnloadPlugin(&host))
-        problems.push_back("the module is still loaded after FreeLibrary");
+        Leak(&outcome, "the module is still loaded after FreeLibrary");
+    outcome.faults = recordedFaults().size();
     for (const std::string& problem : ProblemsOutOfSight())
         problems.push_back(problem);
-    if (!SameRecords(SentinelMeasures(), sentinels))
+    if (!SameRecords(SentinelMeasures(), sentinels)) {
         problems.push_back("records outside every region changed");
+        ++outcome.recordsLost;
+    }
 
     outcome.threadWindows = CountThreadWindows();
     if (outcome.threadWindows != windowsBefore)
-        problems.push_back("the host's thread had " + std::to_string(windowsBefore) +
+        Leak(&outcome, "the host's thread had " + std::to_string(windowsBefore) +
                            " windows before the cycle and " +
                            std::to_string(outcome.threadWindows) + " after it");
 

@@ -41,6 +41,10 @@ struct CycleOutcome {
     ResourceBalance balance;
     std::size_t recordsWritten = 0;  // by the ramp of the OK
     std::size_t recordsRemoved = 0;  // reported by Remove
+    // For the run's figures; each of them is also among the problems.
+    std::size_t faults = 0;         // hardware faults in the process
+    std::size_t leaks = 0;          // objects held, left over or given back twice
+    std::size_t recordsLost = 0;    // changes outside the region
     // Windows of the host's thread once the module is gone, the host's own
     // included: as many as before the cycle.
     std::size_t threadWindows = 0;

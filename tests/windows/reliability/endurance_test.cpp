@@ -28,10 +28,16 @@ TEST_F(EnduranceTest, EveryCycleGivesBackAllItTookAndNothingGrows)
     std::size_t taken = 0;
     std::size_t written = 0;
     std::size_t removed = 0;
+    std::size_t faults = 0;
+    std::size_t leaks = 0;
+    std::size_t lost = 0;
     int cycles = 0;
     for (int cycle = 1; cycle <= run.count; ++cycle) {
         const CycleChoices choices = RandomCycleChoices(random);
         const CycleOutcome outcome = RunCycle(host, choices);
+        faults += outcome.faults;
+        leaks += outcome.leaks;
+        lost += outcome.recordsLost;
         if (!outcome.problems.empty()) {
             ADD_FAILURE() << "cycle " << cycle << " of " << run.count << " (replay up to it with "
                           << "OSTREL_SEED=" << run.seed << " OSTREL_CYCLES=" << cycle
@@ -43,9 +49,10 @@ TEST_F(EnduranceTest, EveryCycleGivesBackAllItTookAndNothingGrows)
         written += outcome.recordsWritten;
         removed += outcome.recordsRemoved;
     }
-    std::printf("[ figures  ] endurance: %d of %d cycles clean; in them %zu resources taken "
-                "and given back, %zu tempo records written, %zu removed\n",
-                cycles, run.count, taken, written, removed);
+    std::printf("[ figures  ] endurance: %d of %d cycles clean; crashes %zu, leaks %zu, records "
+                "lost %zu; in the clean cycles %zu resources taken and given back, %zu tempo "
+                "records written, %zu removed\n",
+                cycles, run.count, faults, leaks, lost, taken, written, removed);
 }
 
 }  // namespace

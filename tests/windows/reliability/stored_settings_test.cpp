@@ -12,6 +12,7 @@
 #include "dialog/dialog_ids.h"
 #include "host/dialog_runner.h"
 #include "host/document/score_document.h"
+#include "host/fault_guard.h"
 #include "host/host_lifecycle.h"
 #include "host/registry_settings.h"
 #include "host/resource_counts.h"
@@ -151,6 +152,18 @@ UserEntries RandomUserEntries(SeededRandom& random, const TempoSettings& loaded)
     return entries;
 }
 
+// Note values 0 to 4, modifiers 0 or 2, tempi 20 to 600, an after-action of
+// 0 to 2: what the ramp relies on finding.
+bool IsSound(const TempoSettings& s)
+{
+    auto note = [](std::int16_t v) { return v >= NOTE_16TH && v <= NOTE_WHOLE; };
+    auto modifier = [](std::int16_t v) { return v == MODIFIER_PLAIN || v == MODIFIER_DOTTED; };
+    auto tempo = [](std::int16_t v) { return v >= TEMPO_MIN_BPM && v <= TEMPO_MAX_BPM; };
+    return note(s.startNoteValue) && note(s.stopNoteValue) && modifier(s.startModifier) &&
+           modifier(s.stopModifier) && tempo(s.startTempo) && tempo(s.stopTempo) &&
+           s.afterAction >= AFTER_NONE && s.afterAction <= AFTER_INSERT_START_TEMPO;
+}
+
 std::string Fields(const TempoSettings& settings)
 {
     const auto* words = reinterpret_cast<const std::int16_t*>(&settings);
@@ -179,6 +192,11 @@ TEST_F(StoredSettingsTest, AnyStoredValueGivesAnOpenDialogAndOkStoresASoundRecor
     const SelectionRegion region = MakeRegion(1, 0, 4, END_OF_MEASURE);
     int taken = 0;
     int tried = 0;
+    // For the figures; each also fails the test.
+    int crashes = 0;
+    int notOpened = 0;
+    int outOfRange = 0;
+    int badWrites = 0;
     for (int i = 0; i < run.count; ++i) {
         SeededRandom random(run.SeedOf(i));
         const Bytes value = RandomValue(random);
@@ -205,6 +223,9 @@ TEST_F(StoredSettingsTest, AnyStoredValueGivesAnOpenDialogAndOkStoresASoundRecor
         const std::vector<WatchedCall> writes = WatchedCallsTo("RegSetValueExA");
         EXPECT_TRUE(UnloadPlugin(&host));
         ++tried;
+        crashes += !recordedFaults().empty();
+        notOpened += DialogRuns().size() != 1 || !DialogRuns()[0].dialog;
+        badWrites += writes.size() != 1 || writes[0].data.size() != RECORD_SIZE;
 
         // The dialog opened, showed the record it loaded, and OK ended it.
         ASSERT_EQ(DialogRuns().size(), 1u);
@@ -225,18 +246,8 @@ TEST_F(StoredSettingsTest, AnyStoredValueGivesAnOpenDialogAndOkStoresASoundRecor
         EXPECT_EQ(stored.bytes, writes[0].data);
         TempoSettings saved;
         std::memcpy(&saved, stored.bytes.data(), RECORD_SIZE);
-        EXPECT_GE(saved.startNoteValue, NOTE_16TH);
-        EXPECT_LE(saved.startNoteValue, NOTE_WHOLE);
-        EXPECT_GE(saved.stopNoteValue, NOTE_16TH);
-        EXPECT_LE(saved.stopNoteValue, NOTE_WHOLE);
-        EXPECT_TRUE(saved.startModifier == MODIFIER_PLAIN || saved.startModifier == MODIFIER_DOTTED);
-        EXPECT_TRUE(saved.stopModifier == MODIFIER_PLAIN || saved.stopModifier == MODIFIER_DOTTED);
-        EXPECT_GE(saved.startTempo, TEMPO_MIN_BPM);
-        EXPECT_LE(saved.startTempo, TEMPO_MAX_BPM);
-        EXPECT_GE(saved.stopTempo, TEMPO_MIN_BPM);
-        EXPECT_LE(saved.stopTempo, TEMPO_MAX_BPM);
-        EXPECT_GE(saved.afterAction, AFTER_NONE);
-        EXPECT_LE(saved.afterAction, AFTER_INSERT_START_TEMPO);
+        outOfRange += !IsSound(saved);
+        EXPECT_TRUE(IsSound(saved)) << Fields(saved);
         // Exactly the user's entries; the rest as loaded, and the position
         // where the dialog stood at OK.
         TempoSettings expected = user.stored;
@@ -249,8 +260,10 @@ TEST_F(StoredSettingsTest, AnyStoredValueGivesAnOpenDialogAndOkStoresASoundRecor
         if (HasFailure())
             break;
     }
-    std::printf("[ figures  ] stored settings: %d of %d values tried, %d of them taken whole\n",
-                tried, run.count, taken);
+    std::printf("[ figures  ] stored settings: %d of %d values tried, %d of them taken whole; "
+                "crashes %d, dialogs that did not open %d, records stored out of range %d, "
+                "writes other than 28 bytes %d\n",
+                tried, run.count, taken, crashes, notOpened, outOfRange, badWrites);
 }
 
 }  // namespace
