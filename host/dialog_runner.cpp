@@ -14,6 +14,7 @@ struct ActiveDialog {
 };
 
 HMODULE resourceModule = nullptr;
+UINT timeLimit = DIALOG_TIME_LIMIT_MS;
 
 std::vector<DialogRun>& Runs()
 {
@@ -121,6 +122,11 @@ HMODULE DialogResourceModule()
     return resourceModule;
 }
 
+void SetDialogTimeLimit(UINT milliseconds)
+{
+    timeLimit = milliseconds;
+}
+
 INT_PTR RunPluginDialog(std::uint32_t resourceId, HostDialogProc procedure, HWND parent,
                         std::uint32_t parameter)
 {
@@ -130,15 +136,19 @@ INT_PTR RunPluginDialog(std::uint32_t resourceId, HostDialogProc procedure, HWND
     active.procedure = procedure;
     active.parameter = parameter;
     active.run = Runs().size() - 1;
-    active.timer = SetTimer(nullptr, 0, DIALOG_TIME_LIMIT_MS, OnTimeLimit);
-    Timers()[active.timer] = &active;
+    if (timeLimit != 0) {
+        active.timer = SetTimer(nullptr, 0, timeLimit, OnTimeLimit);
+        Timers()[active.timer] = &active;
+    }
 
     const INT_PTR result =
         DialogBoxParamA(resourceModule, MAKEINTRESOURCEA(resourceId), parent,
                         ForwardingDialogProc, reinterpret_cast<LPARAM>(&active));
 
-    KillTimer(nullptr, active.timer);
-    Timers().erase(active.timer);
+    if (active.timer != 0) {
+        KillTimer(nullptr, active.timer);
+        Timers().erase(active.timer);
+    }
     DialogRun& run = Runs()[active.run];
     run.result = result;
     // A window that outlives its modal loop would be one leaked per use.

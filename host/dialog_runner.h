@@ -19,6 +19,11 @@
 // How long one modal dialog may stay up before the host ends it.
 constexpr UINT DIALOG_TIME_LIMIT_MS = 30000;
 
+// Changes the limit for the runs that begin after the call; 0 means none, for
+// a person at the keyboard who takes as long as they like (the demo's
+// --interactive). ResetDialogRuns() does not change it.
+void SetDialogTimeLimit(UINT milliseconds);
+
 // What DialogBoxParamA gives when the plug-in ended the dialog, and when the
 // host ended it at the time limit.
 constexpr INT_PTR DIALOG_ENDED_BY_PLUGIN = 1;

@@ -6,8 +6,14 @@
 
 namespace {
 
+// A script, or a dialog left to a person.
+struct QueuedScript {
+    DialogScript steps;
+    bool person = false;
+};
+
 struct DialogUser {
-    std::deque<DialogScript> scripts;
+    std::deque<QueuedScript> scripts;
     std::vector<DialogSession> sessions;
     std::vector<std::string> unscripted;
     // The dialog whose script waits for its modal loop, and its script.
@@ -322,7 +328,12 @@ DialogView LookAtDialog(HWND dialog, const std::string& label)
 
 void ScriptNextDialog(DialogScript script)
 {
-    User().scripts.push_back(std::move(script));
+    User().scripts.push_back({std::move(script), false});
+}
+
+void LeaveNextDialogToPerson()
+{
+    User().scripts.push_back({{}, true});
 }
 
 const std::vector<DialogSession>& DialogSessions()
@@ -365,8 +376,13 @@ void BeginDialogScript(HWND dialog)
         user.unscripted.push_back("a dialog came up with no script for it");
         script.push_back(PressCancel());
     } else {
-        script = std::move(user.scripts.front());
+        QueuedScript queued = std::move(user.scripts.front());
         user.scripts.pop_front();
+        if (queued.person) {
+            user.sessions.push_back(session);
+            return;
+        }
+        script = std::move(queued.steps);
     }
     session.stepCount = script.size();
     user.sessions.push_back(session);

@@ -106,6 +106,11 @@ DialogStep Do(const std::string& what, std::function<void(HWND dialog)> action);
 // per dialog, in order.
 void ScriptNextDialog(DialogScript script);
 
+// Queues, in place of a script, a dialog that a person at the keyboard works
+// (the demo's --interactive): its session takes no steps, and nobody presses
+// Cancel for them, so the dialog stays up until they end it.
+void LeaveNextDialogToPerson();
+
 // Every dialog met since the last reset, in order.
 const std::vector<DialogSession>& DialogSessions();
 // The last one; an empty session when none came up.
