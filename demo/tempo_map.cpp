@@ -1,0 +1,49 @@
+#include "demo/tempo_map.h"
+
+#include <cstdio>
+
+#include "demo/demo_options.h"
+#include "host/document/score_document.h"
+
+namespace {
+
+constexpr double TICKS_PER_16TH = 256;
+constexpr double MILLISECONDS_PER_MINUTE = 60000;
+constexpr double FIXED_POINT_ONE = 65536;
+
+}  // namespace
+
+std::vector<TempoPoint> ScoreTempoMap()
+{
+    std::vector<TempoPoint> map;
+    for (const PlacedTempoRecord& placed : CurrentDocument().AllTempoRecords())
+        map.push_back({placed.measure, placed.record.position, placed.record.tempoValue});
+    return map;
+}
+
+double BeatsPerMinute(std::int32_t tempoValue, std::int16_t noteValue, bool dotted)
+{
+    double ticksPerBeat = TICKS_PER_16TH * (1 << noteValue);
+    if (dotted)
+        ticksPerBeat *= 1.5;
+    return tempoValue / FIXED_POINT_ONE * MILLISECONDS_PER_MINUTE / ticksPerBeat;
+}
+
+std::string FormatTempoMapTable(const std::vector<TempoPoint>& map, std::int16_t noteValue,
+                                bool dotted)
+{
+    const std::string bpmHeader = BeatName(noteValue, dotted) + " bpm";
+    const int bpmWidth = static_cast<int>(bpmHeader.size());
+    std::string table;
+    char line[128];
+    std::snprintf(line, sizeof line, "%7s  %8s  %10s  %*s\n", "measure", "position", "host tempo",
+                  bpmWidth, bpmHeader.c_str());
+    table += line;
+    for (const TempoPoint& point : map) {
+        std::snprintf(line, sizeof line, "%7d  %8d  %10d  %*.2f\n", point.measure, point.position,
+                      point.tempoValue, bpmWidth,
+                      BeatsPerMinute(point.tempoValue, noteValue, dotted));
+        table += line;
+    }
+    return table;
+}
