@@ -149,7 +149,9 @@ std::vector<std::string> ModuleImportNames(HMODULE module)
 }
 
 // PatchModuleImport answers what the entry held; writing that straight back
-// reads the entry and leaves it as it was.
+// reads the entry and leaves it as it was. For that instant the entry points
+// at a byte that is no function, which is safe only because the module runs
+// on this thread alone and is not running now.
 void* ModuleImportEntry(HMODULE module, const char* dll, const char* function)
 {
     static char probe;
