@@ -51,11 +51,3 @@ struct ResourceBalance {
 
 // The balance of `calls`, in their order.
 ResourceBalance BalanceOf(const std::vector<WatchedCall>& calls);
-
-// Every function the module imports by name, as "USER32.dll!GetMenu".
-std::vector<std::string> ModuleImportNames(HMODULE module);
-
-// The address that the module's import of `function` from `dll` now calls:
-// after the watch has been installed, its wrapper. A test calls through it
-// to act exactly as the module would, say to leak a key on purpose.
-void* ModuleImportEntry(HMODULE module, const char* dll, const char* function);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "host/import_patch.h"
 #include "host/resource_counts.h"
 #include "tests/windows/reliability/reliability_host.h"
 

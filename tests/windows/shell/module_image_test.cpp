@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/emulated_host.h"
+#include "host/import_patch.h"
 
 namespace {
 
@@ -43,23 +44,13 @@ protected:
         return result;
     }
 
-    // Each imported module with the names, or "#ordinal", that it gives.
-    std::vector<std::pair<std::string, std::vector<std::string>>> Imports() const
+    // Each import as (module, name), an import by ordinal as (module, "#n").
+    std::vector<std::pair<std::string, std::string>> Imports() const
     {
-        std::vector<std::pair<std::string, std::vector<std::string>>> result;
-        auto* descriptor = image.At<IMAGE_IMPORT_DESCRIPTOR>(
-            image.Directory(IMAGE_DIRECTORY_ENTRY_IMPORT).VirtualAddress);
-        for (; descriptor->Name; ++descriptor) {
-            std::vector<std::string> functions;
-            for (auto* thunk = image.At<IMAGE_THUNK_DATA>(descriptor->OriginalFirstThunk);
-                 thunk->u1.AddressOfData; ++thunk) {
-                if (IMAGE_SNAP_BY_ORDINAL(thunk->u1.Ordinal))
-                    functions.push_back("#" + std::to_string(IMAGE_ORDINAL(thunk->u1.Ordinal)));
-                else
-                    functions.push_back(
-                        reinterpret_cast<char*>(image.At<IMAGE_IMPORT_BY_NAME>(thunk->u1.AddressOfData)->Name));
-            }
-            result.emplace_back(image.At<char>(descriptor->Name), functions);
+        std::vector<std::pair<std::string, std::string>> result;
+        for (const std::string& import : ModuleImportNames(host.plugin.module)) {
+            const size_t bang = import.find('!');
+            result.emplace_back(import.substr(0, bang), import.substr(bang + 1));
         }
         return result;
     }
@@ -88,20 +79,22 @@ TEST_F(ModuleImageTest, ImportsOnlyFromTheSystemAndTheHost)
 {
     const std::set<std::string> allowed = {"KERNEL32.dll", "USER32.dll", "ADVAPI32.dll",
                                            "FINALE.EXE"};
-    for (const auto& [module, functions] : Imports())
-        EXPECT_TRUE(allowed.count(module)) << "imports from " << module;
+    for (const auto& [module, function] : Imports())
+        EXPECT_TRUE(allowed.count(module)) << "imports " << function << " from " << module;
 }
 
 TEST_F(ModuleImageTest, ImportsTheHostOperationsByOrdinalOnly)
 {
     const std::set<std::string> hostOrdinals = {"#9",  "#11", "#12", "#15", "#16",
                                                 "#36", "#50", "#57", "#58"};
-    for (const auto& [module, functions] : Imports()) {
+    int fromHost = 0;
+    for (const auto& [module, function] : Imports()) {
         if (module != "FINALE.EXE")
             continue;
-        for (const std::string& function : functions)
-            EXPECT_TRUE(hostOrdinals.count(function)) << "imports " << function << " from the host";
+        ++fromHost;
+        EXPECT_TRUE(hostOrdinals.count(function)) << "imports " << function << " from the host";
     }
+    EXPECT_GT(fromHost, 0) << "the host's operations must come from FINALE.EXE";
 }
 
 // Without the runtime's start-up code nothing would run static constructors
