@@ -95,7 +95,7 @@ TEST_F(BadHostInputTest, ALoadThatFailsEndsTheRemovalsWorkOnItsMeasure)
             document().AddTempoRecord(1, position);
         document().AddTempoRecord(2, 100);
         document().faults.failingLoads = {row.load};
-        const SelectionRegion region = MakeRegion(1, 300, 2, END_OF_MEASURE);
+        const SelectionRegion region = MakeSelectionRegion(1, 300, 2, END_OF_MEASURE);
 
         // The next measure is worked as if nothing had happened.
         EXPECT_EQ(RemoveRegionTempoData(&region), row.reported + 1);
@@ -111,7 +111,7 @@ TEST_F(BadHostInputTest, ALoadThatFailsHidesTheRestOfItsMeasureFromTheScan)
     document().AddTempoRecord(1, 0);    // outside: before the start position
     document().AddTempoRecord(1, 512);  // inside, behind the failing load
     document().AddTempoRecord(3, 0);
-    const SelectionRegion region = MakeRegion(1, 300, 2, END_OF_MEASURE);
+    const SelectionRegion region = MakeSelectionRegion(1, 300, 2, END_OF_MEASURE);
     document().faults.failingLoads = {{1, 1, true}};
 
     ScanRegionForTempoData(&region);
@@ -128,7 +128,7 @@ TEST_F(BadHostInputTest, ALoadThatFailsHidesTheRestOfItsMeasureFromTheScan)
 TEST_F(BadHostInputTest, ARampOverLoadsThatFailWritesItsRecordsBesideWhatItCouldNotClear)
 {
     const TempoSettings settings = MakeRampSettings(kQuarter60, kQuarter120, AFTER_NONE);
-    const SelectionRegion region = MakeRegion(1, 0, 4, END_OF_MEASURE);
+    const SelectionRegion region = MakeSelectionRegion(1, 0, 4, END_OF_MEASURE);
     document().AddTempoRecord(2, 1000, 7);
     const model::RampCheck healthy = RampAndCheck(settings, region);
 
@@ -155,7 +155,7 @@ TEST_F(BadHostInputTest, DeletionsThatDoNothingAreCountedOnceAndTheRecordsStay)
         document().AddTempoRecord(1, position);
     document().AddTempoRecord(2, -5);
     document().faults.deletionsDoNothing = true;
-    const SelectionRegion region = MakeRegion(1, 300, 2, END_OF_MEASURE);
+    const SelectionRegion region = MakeSelectionRegion(1, 300, 2, END_OF_MEASURE);
 
     EXPECT_EQ(RemoveRegionTempoData(&region), 3);
     EXPECT_EQ(CountHostCalls(HOST_ORDINAL_DELETE_RECORD), 3u);
@@ -168,7 +168,7 @@ TEST_F(BadHostInputTest, DeletionsThatDoNothingAreCountedOnceAndTheRecordsStay)
 TEST_F(BadHostInputTest, ARampOverDeletionsThatDoNothingWritesAfterTheOldRecords)
 {
     const TempoSettings settings = MakeRampSettings(kQuarter120, kQuarter60, AFTER_INSERT_STOP_TEMPO);
-    const SelectionRegion region = MakeRegion(1, 100, 2, 1000);
+    const SelectionRegion region = MakeSelectionRegion(1, 100, 2, 1000);
     const model::RampCheck healthy = RampAndCheck(settings, region);
 
     document().Reset();
@@ -244,7 +244,7 @@ TEST_F(BadHostInputTest, ADurationThatChangesAfterTheMeasuringNeverPushesAValueP
          1 << 20, 4096},
     };
     const TempoSettings settings = MakeRampSettings(kQuarter60, kQuarter120, AFTER_NONE);
-    const SelectionRegion region = MakeRegion(1, 0, 4, END_OF_MEASURE);
+    const SelectionRegion region = MakeSelectionRegion(1, 0, 4, END_OF_MEASURE);
     for (const ChangingDurationCase& row : cases) {
         SCOPED_TRACE(row.what);
         document().Reset();
@@ -275,7 +275,7 @@ TEST_F(BadHostInputTest, TheFinalRecordOfNoneFollowsTheThirdAnswer)
         int32_t finalPosition;
     } cases[] = {{3072, 3071}, {0, -1}, {1, 0}, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX - 1}};
     const TempoSettings settings = MakeRampSettings(kQuarter60, kQuarter120, AFTER_NONE);
-    const SelectionRegion region = MakeRegion(1, 0, 2, END_OF_MEASURE);
+    const SelectionRegion region = MakeSelectionRegion(1, 0, 2, END_OF_MEASURE);
     for (const auto& row : cases) {
         SCOPED_TRACE(row.thirdAnswer);
         document().Reset();

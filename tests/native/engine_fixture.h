@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/document/selection_region.h"
 #include "host/document/host_call_log.h"
 #include "host/document/score_document.h"
 #include "shell/host_interface.h"
@@ -33,19 +34,6 @@ protected:
 
     ScoreDocument& document() { return CurrentDocument(); }
 };
-
-// The host's region; the fields the engine never reads hold a marker.
-inline SelectionRegion MakeRegion(int16_t startMeasure, int32_t startPosition,
-                                  int16_t endMeasure, int32_t endPosition)
-{
-    SelectionRegion region;
-    std::memset(&region, 0xA5, sizeof region);
-    region.startMeasure = startMeasure;
-    region.startPosition = startPosition;
-    region.endMeasure = endMeasure;
-    region.endPosition = endPosition;
-    return region;
-}
 
 struct Tempo {
     int16_t noteValue;

@@ -47,7 +47,7 @@ TEST_F(HostCallCountsTest, ARampOverAnEmptyRegionAsksOnlyWhatItNeeds)
                     MakeRampSettings(speed.from, speed.to, end.afterAction);
                 // Ending at measure 32767 would drop the insert actions'
                 // final record; the regions here end before it.
-                const SelectionRegion region = MakeRegion(1, 0, measures, end.endPosition);
+                const SelectionRegion region = MakeSelectionRegion(1, 0, measures, end.endPosition);
                 BuildTempoRamp(&settings, &region);
 
                 const size_t m = static_cast<size_t>(measures);
@@ -88,7 +88,7 @@ TEST_F(HostCallCountsTest, TheRemovalCostsNPlusOneCountingLoadsAndAtMostNMore)
         }
         for (int16_t measure = 1; measure <= measures; ++measure) {
             ClearHostCallLog();
-            const SelectionRegion one = MakeRegion(measure, 0, measure, END_OF_MEASURE);
+            const SelectionRegion one = MakeSelectionRegion(measure, 0, measure, END_OF_MEASURE);
             const int16_t removed = RemoveRegionTempoData(&one);
             size_t counting = 0, loading = 0;
             for (const HostCall& call : HostCallLog()) {

@@ -13,7 +13,7 @@ struct InsideCase {
 
 TEST(IsInsideRegion, BothBoundsAreInclusiveAndMiddleMeasuresTakeEverything)
 {
-    const SelectionRegion region = MakeRegion(2, 300, 4, 2047);
+    const SelectionRegion region = MakeSelectionRegion(2, 300, 4, 2047);
     const InsideCase cases[] = {
         {2, 299, 0},       {2, 300, 1},       {2, INT32_MAX, 1}, {2, INT32_MIN, 0},
         {3, INT32_MIN, 1}, {3, -1, 1},        {3, 0, 1},         {3, 999999, 1},
@@ -28,7 +28,7 @@ TEST(IsInsideRegion, BothBoundsAreInclusiveAndMiddleMeasuresTakeEverything)
 
 TEST(IsInsideRegion, AOneMeasureRegionTakesItsStartToItsEnd)
 {
-    const SelectionRegion region = MakeRegion(5, 100, 5, 200);
+    const SelectionRegion region = MakeSelectionRegion(5, 100, 5, 200);
     const InsideCase cases[] = {{5, 99, 0}, {5, 100, 1}, {5, 200, 1}, {5, 201, 0}};
     for (const InsideCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "position " << c.position);
@@ -38,7 +38,7 @@ TEST(IsInsideRegion, AOneMeasureRegionTakesItsStartToItsEnd)
 
 TEST(IsInsideRegion, ARegionToTheEndOfItsMeasureTakesEveryLaterPosition)
 {
-    const SelectionRegion region = MakeRegion(1, 0, 32767, END_OF_MEASURE);
+    const SelectionRegion region = MakeSelectionRegion(1, 0, 32767, END_OF_MEASURE);
     const int32_t last = INT32_MAX;
     const int32_t beforeStart = -1;
     EXPECT_EQ(IsInsideRegion(32767, &last, &region), 1);

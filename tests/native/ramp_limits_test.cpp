@@ -95,7 +95,7 @@ TEST_F(RampLimitsTest, StaysInsideTheRegionAndBetweenTheTempi)
         document().faults.durationOf = c.durationOf;
         const TempoSettings settings = MakeRampSettings(kQuarter60, kQuarter120, c.afterAction);
         const SelectionRegion region =
-            MakeRegion(c.startMeasure, c.startPosition, c.endMeasure, c.endPosition);
+            MakeSelectionRegion(c.startMeasure, c.startPosition, c.endMeasure, c.endPosition);
 
         BuildTempoRamp(&settings, &region);
 
@@ -123,7 +123,7 @@ TEST_F(RampLimitsTest, StaysInsideTheRegionAndBetweenTheTempi)
 TEST_F(RampLimitsTest, ARegionOfLengthZeroHoldsTheStartTempo)
 {
     const TempoSettings settings = MakeRampSettings(kQuarter60, kQuarter120, AFTER_NONE);
-    const SelectionRegion region = MakeRegion(1, 0, 2, -4097);
+    const SelectionRegion region = MakeSelectionRegion(1, 0, 2, -4097);
     BuildTempoRamp(&settings, &region);
 
     const std::vector<HostCall> creations = LoggedCreations();
@@ -143,7 +143,7 @@ TEST_F(RampLimitsTest, NoRecordIsWrittenAfterMeasure32767)
         document().Reset();
         ClearHostCallLog();
         const TempoSettings settings = MakeRampSettings(kQuarter60, kQuarter120, action);
-        const SelectionRegion region = MakeRegion(32764, 0, 32767, END_OF_MEASURE);
+        const SelectionRegion region = MakeSelectionRegion(32764, 0, 32767, END_OF_MEASURE);
         BuildTempoRamp(&settings, &region);
 
         EXPECT_TRUE(document().TempoRecords(-32768).empty());
@@ -167,7 +167,7 @@ TEST_F(RampLimitsTest, AFarDistanceDoesNotOverflowTheSpacing)
     };
     const TempoSettings settings = MakeRampSettings(
         {NOTE_QUARTER, 600, MODIFIER_PLAIN}, {NOTE_QUARTER, 300, MODIFIER_PLAIN}, AFTER_NONE);
-    const SelectionRegion region = MakeRegion(1, 0, 32767, END_OF_MEASURE);
+    const SelectionRegion region = MakeSelectionRegion(1, 0, 32767, END_OF_MEASURE);
     BuildTempoRamp(&settings, &region);
 
     // Measure 1 writes every grid point; in measure 32767 the distance is
@@ -186,7 +186,7 @@ TEST_F(RampLimitsTest, TheWholeRangeOfMeasuresIsWalkedOnce)
 {
     const TempoSettings settings = MakeRampSettings(
         {NOTE_16TH, 20, MODIFIER_PLAIN}, {NOTE_16TH, 40, MODIFIER_PLAIN}, AFTER_NONE);
-    const SelectionRegion region = MakeRegion(-32768, 0, 32767, END_OF_MEASURE);
+    const SelectionRegion region = MakeSelectionRegion(-32768, 0, 32767, END_OF_MEASURE);
     BuildTempoRamp(&settings, &region);
 
     const std::vector<int16_t> queried = QueriedMeasures();

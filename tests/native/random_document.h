@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/document/selection_region.h"
 #include "host/document/score_document.h"
 #include "host/seeded_random.h"
 #include "shell/host_interface.h"
@@ -53,18 +54,6 @@ inline std::string ReplayHint(const PropertyRun& run, int iteration)
 }
 
 // ---- Regions and documents ---------------------------------------------------
-
-inline SelectionRegion RegionOf(std::int16_t startMeasure, std::int32_t startPosition,
-                                std::int16_t endMeasure, std::int32_t endPosition)
-{
-    SelectionRegion region;
-    std::memset(&region, 0x5A, sizeof region);  // the fields never read
-    region.startMeasure = startMeasure;
-    region.startPosition = startPosition;
-    region.endMeasure = endMeasure;
-    region.endPosition = endPosition;
-    return region;
-}
 
 // Durations as scores have them, now and then an odd one or an empty
 // measure.
@@ -147,7 +136,7 @@ inline SelectionRegion RandomConsistentRegion(Random& random, ScoreDocument& doc
         const std::int32_t low = startMeasure == endMeasure ? startPosition : 0;
         endPosition = RandomPositionIn(random, low, endDuration - 1);
     }
-    return RegionOf(startMeasure, startPosition, endMeasure, endPosition);
+    return MakeSelectionRegion(startMeasure, startPosition, endMeasure, endPosition);
 }
 
 // The tick before and after `position`, held at the ends of the 32-bit range.
@@ -187,7 +176,7 @@ inline SelectionRegion RandomWildRegion(Random& random, ScoreDocument& document)
     SetRandomDurations(random, document, std::int32_t{startMeasure} - 1, std::int32_t{endMeasure} + 1);
     if (random.Percent(10))
         document.SetMeasureDuration(startMeasure, random.OneOf<std::int32_t>({INT32_MAX, INT32_MIN, -4096}));
-    return RegionOf(startMeasure, RandomWildPosition(random, document.MeasureDuration(startMeasure)),
+    return MakeSelectionRegion(startMeasure, RandomWildPosition(random, document.MeasureDuration(startMeasure)),
                     endMeasure, RandomWildPosition(random, document.MeasureDuration(endMeasure)));
 }
 

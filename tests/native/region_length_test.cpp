@@ -56,7 +56,7 @@ TEST_F(MeasureRegionLengthTest, SumsEveryMeasureOfTheWalk)
             document().SetMeasureDuration(measure, duration);
         ClearHostCallLog();
         const SelectionRegion region =
-            MakeRegion(c.startMeasure, c.startPosition, c.endMeasure, c.endPosition);
+            MakeSelectionRegion(c.startMeasure, c.startPosition, c.endMeasure, c.endPosition);
 
         EXPECT_EQ(MeasureRegionLength(&region), c.expected);
 
@@ -72,7 +72,7 @@ TEST_F(MeasureRegionLengthTest, SumsEveryMeasureOfTheWalk)
 TEST_F(MeasureRegionLengthTest, ALengthPastThirtyTwoBitsKeepsItsSign)
 {
     document().SetAllMeasureDurations(1 << 17);
-    const SelectionRegion region = MakeRegion(1, 0, 32767, END_OF_MEASURE);
+    const SelectionRegion region = MakeSelectionRegion(1, 0, 32767, END_OF_MEASURE);
     EXPECT_EQ(MeasureRegionLength(&region), kMax);
 }
 

@@ -24,7 +24,7 @@ TEST_F(RemoveRegionTest, CountsThenDeletesFromTheTopDown)
 {
     for (int32_t position : {0, 256, 512, 768})
         document().AddTempoRecord(1, position);
-    const SelectionRegion region = MakeRegion(1, 300, 2, END_OF_MEASURE);
+    const SelectionRegion region = MakeSelectionRegion(1, 300, 2, END_OF_MEASURE);
 
     EXPECT_EQ(RemoveRegionTempoData(&region), 2);
 
@@ -56,7 +56,7 @@ TEST_F(RemoveRegionTest, CountsThenDeletesFromTheTopDown)
 TEST_F(RemoveRegionTest, StartAfterEndMakesNoCall)
 {
     document().AddTempoRecord(2, 0);
-    const SelectionRegion region = MakeRegion(3, 0, 1, END_OF_MEASURE);
+    const SelectionRegion region = MakeSelectionRegion(3, 0, 1, END_OF_MEASURE);
     EXPECT_EQ(RemoveRegionTempoData(&region), 0);
     EXPECT_TRUE(HostCallLog().empty());
     EXPECT_EQ(document().TempoRecordCount(), 1u);
@@ -77,7 +77,7 @@ TEST_F(RemoveRegionTest, DeletesExactlyTheInsideRecords)
         document().AddTempoRecord(4, position);
     document().AddTempoRecord(1, 4095);
     document().AddTempoRecord(5, 0);
-    const SelectionRegion region = MakeRegion(2, 300, 4, 2047);
+    const SelectionRegion region = MakeSelectionRegion(2, 300, 4, 2047);
 
     EXPECT_EQ(RemoveRegionTempoData(&region), 2 + 5 + 2);
 
@@ -95,7 +95,7 @@ TEST_F(RemoveRegionTest, AFailedLoadWhileDeletingLeavesTheLowerRecords)
     for (int32_t position : {0, 256, 512, 768})
         document().AddTempoRecord(3, position);
     document().faults.failingLoads = {{3, 2, true}};
-    const SelectionRegion region = MakeRegion(2, 0, 4, END_OF_MEASURE);
+    const SelectionRegion region = MakeSelectionRegion(2, 0, 4, END_OF_MEASURE);
 
     EXPECT_EQ(RemoveRegionTempoData(&region), 1);
 
@@ -110,7 +110,7 @@ TEST_F(RemoveRegionTest, AFailedCountingLoadEndsTheCount)
     for (int32_t position : {0, 256, 512, 768})
         document().AddTempoRecord(3, position);
     document().faults.failingLoads = {{3, 2, false}};
-    const SelectionRegion region = MakeRegion(3, 0, 3, END_OF_MEASURE);
+    const SelectionRegion region = MakeSelectionRegion(3, 0, 3, END_OF_MEASURE);
 
     EXPECT_EQ(RemoveRegionTempoData(&region), 2);
     EXPECT_EQ(Positions(3), (std::vector<int32_t>{512, 768}));
@@ -123,7 +123,7 @@ TEST_F(RemoveRegionTest, ARefusedDeletionStillCounts)
     for (int32_t position : {0, 256, 512})
         document().AddTempoRecord(3, position);
     document().faults.deletionsDoNothing = true;
-    const SelectionRegion region = MakeRegion(3, 0, 3, END_OF_MEASURE);
+    const SelectionRegion region = MakeSelectionRegion(3, 0, 3, END_OF_MEASURE);
 
     EXPECT_EQ(RemoveRegionTempoData(&region), 3);
     EXPECT_EQ(CountHostCalls(HOST_ORDINAL_DELETE_RECORD), 3u);
@@ -134,7 +134,7 @@ TEST_F(RemoveRegionTest, OnlyTheLowHalfOfTheAnswerCounts)
 {
     document().faults.loadAnswerHighBits = 0x7FFF0000;
     document().AddTempoRecord(1, 0);
-    const SelectionRegion region = MakeRegion(1, 0, 2, END_OF_MEASURE);
+    const SelectionRegion region = MakeSelectionRegion(1, 0, 2, END_OF_MEASURE);
     EXPECT_EQ(RemoveRegionTempoData(&region), 1);
     EXPECT_EQ(DescribedLog(), (Lines{
                                   "load (1, 0) null -> 2147418113",
@@ -149,7 +149,7 @@ TEST_F(RemoveRegionTest, TheWalkEndsAtMeasure32767)
 {
     document().AddTempoRecord(32767, 0);
     document().AddTempoRecord(-32768, 0);  // where a wrapped walk would go on
-    const SelectionRegion region = MakeRegion(32767, 0, 32767, END_OF_MEASURE);
+    const SelectionRegion region = MakeSelectionRegion(32767, 0, 32767, END_OF_MEASURE);
     EXPECT_EQ(RemoveRegionTempoData(&region), 1);
     EXPECT_EQ(DescribedLog(), (Lines{
                                   "load (32767, 0) null -> 1",
@@ -167,7 +167,7 @@ TEST_F(RemoveRegionTest, TheCountSaturatesAt32767)
     for (int16_t measure = 1; measure <= 3; ++measure)
         for (int32_t i = 0; i < 12000; ++i)
             document().AddTempoRecord(measure, i);
-    const SelectionRegion region = MakeRegion(1, 0, 3, END_OF_MEASURE);
+    const SelectionRegion region = MakeSelectionRegion(1, 0, 3, END_OF_MEASURE);
     EXPECT_EQ(RemoveRegionTempoData(&region), 32767);
     EXPECT_EQ(document().TempoRecordCount(), 0u) << "all 36000 are deleted";
 }
@@ -179,7 +179,7 @@ TEST_F(RemoveRegionTest, AMeasureBeyondTheLastIncidenceIsClearedAsFarAsItCanBeAd
 {
     for (int32_t i = 0; i < 32770; ++i)
         document().AddTempoRecord(1, i);
-    const SelectionRegion region = MakeRegion(1, 0, 1, END_OF_MEASURE);
+    const SelectionRegion region = MakeSelectionRegion(1, 0, 1, END_OF_MEASURE);
 
     EXPECT_EQ(RemoveRegionTempoData(&region), 32767);
 

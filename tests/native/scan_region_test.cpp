@@ -19,7 +19,7 @@ int16_t Scan(const SelectionRegion& region)
 TEST_F(ScanRegionTest, StartAfterEndMakesNoCallAndClearsTheFlag)
 {
     document().AddTempoRecord(2, 0);
-    EXPECT_EQ(Scan(MakeRegion(3, 0, 1, END_OF_MEASURE)), 0);
+    EXPECT_EQ(Scan(MakeSelectionRegion(3, 0, 1, END_OF_MEASURE)), 0);
     EXPECT_TRUE(HostCallLog().empty());
 }
 
@@ -31,7 +31,7 @@ TEST_F(ScanRegionTest, AFindEndsTheMeasureButNotTheWalk)
     document().AddTempoRecord(1, 500);   // inside
     document().AddTempoRecord(1, 900);   // not loaded
     document().AddTempoRecord(3, 3000);  // after the end: outside
-    EXPECT_EQ(Scan(MakeRegion(1, 300, 3, 2047)), 1);
+    EXPECT_EQ(Scan(MakeSelectionRegion(1, 300, 3, 2047)), 1);
     EXPECT_EQ(DescribedLog(), (Lines{
                                   "load (1, 0) -> 1",
                                   "load (1, 1) -> 1",
@@ -47,7 +47,7 @@ TEST_F(ScanRegionTest, AFindEndsTheMeasureButNotTheWalk)
 
 TEST_F(ScanRegionTest, RecordsJustOutsideTheBoundsAreNotFound)
 {
-    const SelectionRegion region = MakeRegion(2, 300, 4, 2047);
+    const SelectionRegion region = MakeSelectionRegion(2, 300, 4, 2047);
     const struct {
         int16_t measure;
         int32_t position;
@@ -70,7 +70,7 @@ TEST_F(ScanRegionTest, AFailedLoadEndsTheMeasure)
     document().AddTempoRecord(1, 0);
     document().AddTempoRecord(1, 500);
     document().faults.failingLoads = {{1, 0, false}};
-    EXPECT_EQ(Scan(MakeRegion(1, 0, 1, END_OF_MEASURE)), 0)
+    EXPECT_EQ(Scan(MakeSelectionRegion(1, 0, 1, END_OF_MEASURE)), 0)
         << "the record behind the failed load is not seen";
     EXPECT_EQ(DescribedLog(), (Lines{"load (1, 0) -> 0"}));
 }
@@ -80,25 +80,25 @@ TEST_F(ScanRegionTest, AFailedLoadEndsTheMeasure)
 TEST_F(ScanRegionTest, OnlyTheLowHalfOfTheAnswerCounts)
 {
     document().faults.loadAnswerHighBits = 0x7FFF0000;
-    EXPECT_EQ(Scan(MakeRegion(1, 0, 3, END_OF_MEASURE)), 0);
+    EXPECT_EQ(Scan(MakeSelectionRegion(1, 0, 3, END_OF_MEASURE)), 0);
     EXPECT_EQ(HostCallLog().size(), 3u);
     document().AddTempoRecord(2, 0);
-    EXPECT_EQ(Scan(MakeRegion(1, 0, 3, END_OF_MEASURE)), 1);
+    EXPECT_EQ(Scan(MakeSelectionRegion(1, 0, 3, END_OF_MEASURE)), 1);
 }
 
 TEST_F(ScanRegionTest, TheWalkEndsAtMeasure32767)
 {
     document().AddTempoRecord(32767, 0);
     document().AddTempoRecord(-32768, 0);  // where a wrapped walk would go on
-    EXPECT_EQ(Scan(MakeRegion(32766, 0, 32767, END_OF_MEASURE)), 1);
+    EXPECT_EQ(Scan(MakeSelectionRegion(32766, 0, 32767, END_OF_MEASURE)), 1);
     EXPECT_EQ(DescribedLog(), (Lines{"load (32766, 0) -> 0", "load (32767, 0) -> 1"}));
 }
 
 TEST_F(ScanRegionTest, ThePreviousAnswerDoesNotStay)
 {
     document().AddTempoRecord(1, 0);
-    EXPECT_EQ(Scan(MakeRegion(1, 0, 1, END_OF_MEASURE)), 1);
-    EXPECT_EQ(Scan(MakeRegion(2, 0, 2, END_OF_MEASURE)), 0);
+    EXPECT_EQ(Scan(MakeSelectionRegion(1, 0, 1, END_OF_MEASURE)), 1);
+    EXPECT_EQ(Scan(MakeSelectionRegion(2, 0, 2, END_OF_MEASURE)), 0);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ void CheckExample(const RampExample& example, ScoreDocument& document)
         document.SetMeasureDuration(measure, duration);
     const TempoSettings settings =
         MakeRampSettings(example.start, example.stop, example.afterAction);
-    const SelectionRegion region = MakeRegion(example.startMeasure, example.startPosition,
+    const SelectionRegion region = MakeSelectionRegion(example.startMeasure, example.startPosition,
                                               example.endMeasure, example.endPosition);
 
     BuildTempoRamp(&settings, &region);
@@ -183,7 +183,7 @@ TEST_F(TempoRampTest, WritesTheWorkedExamples)
 TEST_F(TempoRampTest, AMeasureOfDurationZeroIsAsIfItWereNotThere)
 {
     const TempoSettings settings = MakeRampSettings(kQuarter60, kQuarter120, AFTER_NONE);
-    const SelectionRegion four = MakeRegion(1, 0, 4, END_OF_MEASURE);
+    const SelectionRegion four = MakeSelectionRegion(1, 0, 4, END_OF_MEASURE);
     BuildTempoRamp(&settings, &four);
     std::vector<PlacedTempoRecord> expected = document().AllTempoRecords();
     for (PlacedTempoRecord& placed : expected) {
@@ -193,7 +193,7 @@ TEST_F(TempoRampTest, AMeasureOfDurationZeroIsAsIfItWereNotThere)
 
     document().Reset();
     document().SetMeasureDuration(3, 0);
-    const SelectionRegion five = MakeRegion(1, 0, 5, END_OF_MEASURE);
+    const SelectionRegion five = MakeSelectionRegion(1, 0, 5, END_OF_MEASURE);
     BuildTempoRamp(&settings, &five);
     const std::vector<PlacedTempoRecord> actual = document().AllTempoRecords();
 
@@ -208,7 +208,7 @@ TEST_F(TempoRampTest, AMeasureOfDurationZeroIsAsIfItWereNotThere)
 TEST_F(TempoRampTest, AFinalRecordOnTheLastGridPointIsWrittenAfterIt)
 {
     const TempoSettings settings = MakeRampSettings(kQuarter60, kQuarter120, AFTER_NONE);
-    const SelectionRegion region = MakeRegion(1, 0, 4, 3840);
+    const SelectionRegion region = MakeSelectionRegion(1, 0, 4, 3840);
     BuildTempoRamp(&settings, &region);
     const std::vector<TempoChangeRecord>& last = document().TempoRecords(4);
     ASSERT_GE(last.size(), 2u);
@@ -225,7 +225,7 @@ TEST_F(TempoRampTest, WorksInItsOrder)
     document().AddTempoRecord(2, 100);
     document().SetMeasureDuration(2, 512);
     const TempoSettings settings = MakeRampSettings(kQuarter60, kQuarter120, AFTER_NONE);
-    const SelectionRegion region = MakeRegion(1, 3584, 2, END_OF_MEASURE);
+    const SelectionRegion region = MakeSelectionRegion(1, 3584, 2, END_OF_MEASURE);
     BuildTempoRamp(&settings, &region);
 
     EXPECT_EQ(DescribedLog(), (std::vector<std::string>{
@@ -262,7 +262,7 @@ TEST_F(TempoRampTest, TheRecordAfterTheRegionSurvivesALaterRemoval)
         document().Reset();
         const TempoSettings settings =
             MakeRampSettings(kQuarter60, kQuarter120, AFTER_INSERT_STOP_TEMPO);
-        const SelectionRegion region = MakeRegion(1, 0, 4, c.endPosition);
+        const SelectionRegion region = MakeSelectionRegion(1, 0, 4, c.endPosition);
         BuildTempoRamp(&settings, &region);
         RemoveRegionTempoData(&region);
         ScanRegionForTempoData(&region);
@@ -284,7 +284,7 @@ TEST_F(TempoRampTest, ReplacesTheRegionsTempoDataOnly)
     document().AddTempoRecord(1, 2000, 2);  // inside
     document().AddTempoRecord(2, 1001, 3);  // after the end
     const TempoSettings settings = MakeRampSettings(kQuarter60, kQuarter120, AFTER_NONE);
-    const SelectionRegion region = MakeRegion(1, 100, 2, 1000);
+    const SelectionRegion region = MakeSelectionRegion(1, 100, 2, 1000);
     BuildTempoRamp(&settings, &region);
 
     const std::vector<PlacedTempoRecord> records = document().AllTempoRecords();
@@ -304,7 +304,7 @@ TEST_F(TempoRampTest, ReplacesTheRegionsTempoDataOnly)
 TEST_F(TempoRampTest, ARefusedCreationStillCountsForTheSpacing)
 {
     const TempoSettings settings = MakeRampSettings(kQuarter60, kQuarter120, AFTER_NONE);
-    const SelectionRegion region = MakeRegion(1, 100, 2, 1000);
+    const SelectionRegion region = MakeSelectionRegion(1, 100, 2, 1000);
     BuildTempoRamp(&settings, &region);
     const std::vector<HostCall> accepted = LoggedCreations();
 
@@ -349,7 +349,7 @@ TEST_F(TempoRampTest, NeverStepsBackAgainstItsDirection)
         SCOPED_TRACE(ramp.name);
         document().Reset();
         const TempoSettings settings = MakeRampSettings(ramp.start, ramp.stop, AFTER_NONE);
-        const SelectionRegion region = MakeRegion(1, 0, 74, END_OF_MEASURE);
+        const SelectionRegion region = MakeSelectionRegion(1, 0, 74, END_OF_MEASURE);
         BuildTempoRamp(&settings, &region);
 
         const std::vector<PlacedTempoRecord> records = document().AllTempoRecords();

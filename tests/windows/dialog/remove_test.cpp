@@ -138,7 +138,7 @@ TEST_F(RemoveTest, RemoveThenCancelKeepsTheRemovalAndTheOldTempo)
 // before the start position, in the end measure after the end position.
 TEST_F(RemoveTest, ButtonIsOfferedOnlyWhileTheRegionHoldsTempoData)
 {
-    const SelectionRegion region = MakeRegion(2, 1000, 3, 2047);
+    const SelectionRegion region = MakeSelectionRegion(2, 1000, 3, 2047);
     const struct {
         const char* name;
         std::vector<Placed> records;

@@ -1,3 +1,4 @@
+#include "host/document/selection_region.h"
 #include "tests/windows/dialog/tempo_dialog_fixture.h"
 
 #include <cstring>
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr int32_t HOST_NUMBER = 5;
-constexpr unsigned char UNREAD_MARKER = 0xA5;
 
 void ForgetStoredSettings()
 {
@@ -69,21 +69,9 @@ void ExpectNothingWentWrong()
 
 }  // namespace
 
-SelectionRegion MakeRegion(int16_t startMeasure, int32_t startPosition, int16_t endMeasure,
-                           int32_t endPosition)
-{
-    SelectionRegion region;
-    std::memset(&region, UNREAD_MARKER, sizeof region);
-    region.startMeasure = startMeasure;
-    region.startPosition = startPosition;
-    region.endMeasure = endMeasure;
-    region.endPosition = endPosition;
-    return region;
-}
-
 SelectionRegion FourMeasures()
 {
-    return MakeRegion(1, 0, 4, END_OF_MEASURE);
+    return MakeSelectionRegion(1, 0, 4, END_OF_MEASURE);
 }
 
 TempoSettings DefaultSettings()

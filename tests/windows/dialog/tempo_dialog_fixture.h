@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/document/selection_region.h"
 #include "host/dialog_user.h"
 #include "host/document/score_document.h"
 #include "host/emulated_host.h"
@@ -20,11 +21,6 @@
 #include "host/tempo_dialog_user.h"
 #include "shell/host_interface.h"
 #include "tempo/tempo_settings.h"
-
-// A region as the host hands it over; the bytes that the module does not read
-// hold a marker, so that reading them would show.
-SelectionRegion MakeRegion(int16_t startMeasure, int32_t startPosition, int16_t endMeasure,
-                           int32_t endPosition);
 
 // The settings record as the module's defaults fill it, regionHasTempo 0.
 TempoSettings DefaultSettings();

@@ -27,7 +27,7 @@ struct RampExample {
 std::vector<RampExample> Examples()
 {
     const SelectionRegion four = FourMeasures();
-    const SelectionRegion fourTo2047 = MakeRegion(1, 0, 4, 2047);
+    const SelectionRegion fourTo2047 = MakeSelectionRegion(1, 0, 4, 2047);
     const TempoChoice q40 = Tempo(NOTE_QUARTER, "40");
     const TempoChoice q60 = Tempo(NOTE_QUARTER, "60");
     const TempoChoice q120 = Tempo(NOTE_QUARTER, "120");
@@ -48,13 +48,13 @@ std::vector<RampExample> Examples()
         {"ending at 2047 of measure 4, Insert Start Tempo", q60, q120, AFTER_INSERT_START_TEMPO,
          fourTo2047, {}, 0, {}, {4, 2048, 67108}},
         {"measures 1 and 2, measure 2 in 3/4, None", q60, q120, AFTER_NONE,
-         MakeRegion(1, 0, 2, END_OF_MEASURE), {{2, 3072}}, 0, {}, {2, 3071, 134217}},
+         MakeSelectionRegion(1, 0, 2, END_OF_MEASURE), {{2, 3072}}, 0, {}, {2, 3071, 134217}},
         {"ritardando quarter 120 to 60", q120, q60, AFTER_NONE, four, {}, 59, {{4, 3072, 71317}},
          {4, 4095, 67108}},
         {"quarter 40 to 240", q40, q240, AFTER_NONE, four, {}, 59,
          {{3, 1536, 177558}, {4, 2816, 250839}}, {4, 4095, 268435}},
         {"from measure 1 position 100 to measure 2 position 1000", q60, q120, AFTER_NONE,
-         MakeRegion(1, 100, 2, 1000), {}, 18,
+         MakeSelectionRegion(1, 100, 2, 1000), {}, 18,
          {{1, 100, 67108}, {1, 612, 73984}, {1, 1124, 80860}, {1, 3940, 118678},
           {2, 256, 124211}},
          {2, 1000, 134217}},
@@ -62,7 +62,7 @@ std::vector<RampExample> Examples()
          {4, 4095, 134217}},
         {"dotted 8th 90 to half 70 through a 3/4 measure, Insert Start Tempo",
          Tempo(NOTE_8TH, "90", true), Tempo(NOTE_HALF, "70"), AFTER_INSERT_START_TEMPO,
-         MakeRegion(3, 512, 6, 1023), {{4, 3072}}, 0, {}, {6, 1024, 75497}},
+         MakeSelectionRegion(3, 512, 6, 1023), {{4, 3072}}, 0, {}, {6, 1024, 75497}},
     };
 }
 

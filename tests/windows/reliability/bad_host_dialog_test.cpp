@@ -18,7 +18,7 @@
 namespace {
 
 // Measures 2 and 3 whole; three records inside, two outside.
-const SelectionRegion REGION = MakeRegion(2, 0, 3, END_OF_MEASURE);
+const SelectionRegion REGION = MakeSelectionRegion(2, 0, 3, END_OF_MEASURE);
 
 void PlaceRecords()
 {

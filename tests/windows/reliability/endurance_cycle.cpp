@@ -190,7 +190,7 @@ CycleChoices RandomCycleChoices(SeededRandom& random)
     if (random.Percent(50))
         endPosition = static_cast<std::int32_t>(
             random.Between(endMeasure == startMeasure ? startPosition : 0, last));
-    choices.region = MakeRegion(startMeasure, startPosition, endMeasure, endPosition);
+    choices.region = MakeSelectionRegion(startMeasure, startPosition, endMeasure, endPosition);
     choices.entries = RandomValidEntries(random);
     return choices;
 }

@@ -1,3 +1,4 @@
+#include "host/document/selection_region.h"
 #include "tests/windows/reliability/reliability_host.h"
 
 #include <cstdio>
@@ -17,8 +18,6 @@
 const char COMMAND_TEXT[] = "Ostrel &Tempo [v 1.02]...";
 
 namespace {
-
-constexpr unsigned char UNREAD_MARKER = 0xA5;
 
 std::string Hex(std::uint32_t value)
 {
@@ -59,18 +58,6 @@ void ForgetEverythingSeen()
     ResetDialogRuns();
     ClearRecordedFaults();
     ClearWatchedCalls();
-}
-
-SelectionRegion MakeRegion(std::int16_t startMeasure, std::int32_t startPosition,
-                           std::int16_t endMeasure, std::int32_t endPosition)
-{
-    SelectionRegion region;
-    std::memset(&region, UNREAD_MARKER, sizeof region);
-    region.startMeasure = startMeasure;
-    region.startPosition = startPosition;
-    region.endMeasure = endMeasure;
-    region.endPosition = endPosition;
-    return region;
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/document/selection_region.h"
 #include "host/document/score_document.h"
 #include "host/emulated_host.h"
 #include "host/seeded_run.h"
@@ -31,11 +32,6 @@ using Problems = std::vector<std::string>;
 // that nobody expected or that never came.
 Problems ProblemsOutOfSight();
 void ForgetEverythingSeen();
-
-// A region as the host hands it over, the bytes the module never reads
-// filled with a marker.
-SelectionRegion MakeRegion(std::int16_t startMeasure, std::int32_t startPosition,
-                           std::int16_t endMeasure, std::int32_t endPosition);
 
 // The records of the current document inside the region, or outside it, by
 // the module's rule: only the start and the end measure cut the positions,

@@ -189,7 +189,7 @@ using StoredSettingsTest = ReliabilityTest;
 TEST_F(StoredSettingsTest, AnyStoredValueGivesAnOpenDialogAndOkStoresASoundRecord)
 {
     const SeededRun run = SeededRunFromEnvironment("stored settings", "OSTREL_VALUES", CI_VALUES, CI_SEED);
-    const SelectionRegion region = MakeRegion(1, 0, 4, END_OF_MEASURE);
+    const SelectionRegion region = MakeSelectionRegion(1, 0, 4, END_OF_MEASURE);
     int taken = 0;
     int tried = 0;
     // For the figures; each also fails the test.
