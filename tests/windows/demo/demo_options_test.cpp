@@ -5,6 +5,7 @@
 
 #include "demo/demo_options.h"
 #include "host/document/host_call_log.h"
+#include "host/document/selection_region.h"
 #include "tempo/tempo_settings.h"
 
 namespace {
@@ -142,31 +143,20 @@ struct GoodOptions {
     std::string outFolder;
 };
 
-SelectionRegion Region(int16_t startMeasure, int32_t startPosition, int16_t endMeasure,
-                       int32_t endPosition)
-{
-    SelectionRegion region{};
-    region.startMeasure = startMeasure;
-    region.startPosition = startPosition;
-    region.endMeasure = endMeasure;
-    region.endPosition = endPosition;
-    return region;
-}
-
 TEST(DemoOptions, GivesTheRegionTempiAndActionsThatTheyName)
 {
     const DemoTempo q60{NOTE_QUARTER, false, 60};
     const DemoTempo q120{NOTE_QUARTER, false, 120};
-    const SelectionRegion standard = Region(1, 0, 4, END_OF_MEASURE);
+    const SelectionRegion standard = MakeSelectionRegion(1, 0, 4, END_OF_MEASURE);
     const GoodOptions rows[] = {
         {{}, standard, q60, q120, AFTER_INSERT_STOP_TEMPO, false, false, ""},
-        {{"--from", "2", "--to", "5"}, Region(2, 0, 5, END_OF_MEASURE), q60, q120,
+        {{"--from", "2", "--to", "5"}, MakeSelectionRegion(2, 0, 5, END_OF_MEASURE), q60, q120,
          AFTER_INSERT_STOP_TEMPO, false, false, ""},
-        {{"--from=2:512", "--to=5:2047"}, Region(2, 512, 5, 2047), q60, q120,
+        {{"--from=2:512", "--to=5:2047"}, MakeSelectionRegion(2, 512, 5, 2047), q60, q120,
          AFTER_INSERT_STOP_TEMPO, false, false, ""},
-        {{"--from", "3:3071", "--to", "3:end"}, Region(3, 3071, 3, END_OF_MEASURE), q60, q120,
+        {{"--from", "3:3071", "--to", "3:end"}, MakeSelectionRegion(3, 3071, 3, END_OF_MEASURE), q60, q120,
          AFTER_INSERT_STOP_TEMPO, false, false, ""},
-        {{"--from", "6", "--to", "6:0"}, Region(6, 0, 6, 0), q60, q120, AFTER_INSERT_STOP_TEMPO,
+        {{"--from", "6", "--to", "6:0"}, MakeSelectionRegion(6, 0, 6, 0), q60, q120, AFTER_INSERT_STOP_TEMPO,
          false, false, ""},
         {{"--start", "dotted-8th=90", "--stop", "half=70"}, standard,
          {NOTE_8TH, true, 90}, {NOTE_HALF, false, 70}, AFTER_INSERT_STOP_TEMPO, false, false, ""},
@@ -175,10 +165,10 @@ TEST(DemoOptions, GivesTheRegionTempiAndActionsThatTheyName)
         {{"--after", "none"}, standard, q60, q120, AFTER_NONE, false, false, ""},
         {{"--after=start"}, standard, q60, q120, AFTER_INSERT_START_TEMPO, false, false, ""},
         {{"--after", "stop"}, standard, q60, q120, AFTER_INSERT_STOP_TEMPO, false, false, ""},
-        {{"--remove", "--from", "3"}, Region(3, 0, 4, END_OF_MEASURE), q60, q120,
+        {{"--remove", "--from", "3"}, MakeSelectionRegion(3, 0, 4, END_OF_MEASURE), q60, q120,
          AFTER_INSERT_STOP_TEMPO, true, false, ""},
         {{"--interactive", "--to", "6:end", "--out", "Z:\\tmp\\demo"},
-         Region(1, 0, 6, END_OF_MEASURE), q60, q120, AFTER_INSERT_STOP_TEMPO, false, true,
+         MakeSelectionRegion(1, 0, 6, END_OF_MEASURE), q60, q120, AFTER_INSERT_STOP_TEMPO, false, true,
          "Z:\\tmp\\demo"},
     };
     for (const GoodOptions& row : rows) {

@@ -9,6 +9,7 @@
 #include "host/dialog_runner.h"
 #include "host/document/host_call_log.h"
 #include "host/document/score_document.h"
+#include "host/document/selection_region.h"
 #include "host/message_boxes.h"
 #include "host/tempo_dialog_user.h"
 #include "tempo/tempo_settings.h"
@@ -18,17 +19,6 @@ namespace {
 
 constexpr int32_t Q100 = 111848;
 constexpr int32_t Q80 = 89478;
-
-SelectionRegion Region(int16_t startMeasure, int32_t startPosition, int16_t endMeasure,
-                       int32_t endPosition)
-{
-    SelectionRegion region{};
-    region.startMeasure = startMeasure;
-    region.startPosition = startPosition;
-    region.endMeasure = endMeasure;
-    region.endPosition = endPosition;
-    return region;
-}
 
 bool SameRecord(const ExpectedRecord& a, const ExpectedRecord& b)
 {
@@ -113,31 +103,31 @@ TEST_F(DemoRun, EntersTheOptionsInTheDialogAndTheScoreGetsTheirRamp)
          Shown(NOTE_QUARTER, false, "60", NOTE_QUARTER, false, "120", AFTER_INSERT_STOP_TEMPO,
                true),
          {NOTE_QUARTER, false, 60, NOTE_QUARTER, false, 120, AFTER_INSERT_STOP_TEMPO},
-         Region(1, 0, 4, END_OF_MEASURE),
+         MakeSelectionRegion(1, 0, 4, END_OF_MEASURE),
          {{6, 0, Q100}}},
         {{"--from", "2:512", "--to", "5:2047", "--start", "dotted-8th=90", "--stop", "half=70",
           "--after", "start"},
          Shown(NOTE_8TH, true, "90", NOTE_HALF, false, "70", AFTER_INSERT_START_TEMPO, true),
          {NOTE_8TH, true, 90, NOTE_HALF, false, 70, AFTER_INSERT_START_TEMPO},
-         Region(2, 512, 5, 2047),
+         MakeSelectionRegion(2, 512, 5, 2047),
          {{1, 0, Q100}, {6, 0, Q100}}},
         {{"--from", "3", "--to", "3:end", "--start", "half=40", "--stop", "16th=600", "--after",
           "none"},
          Shown(NOTE_HALF, false, "40", NOTE_16TH, false, "600", AFTER_NONE, true),
          {NOTE_HALF, false, 40, NOTE_16TH, false, 600, AFTER_NONE},
-         Region(3, 0, 3, END_OF_MEASURE),
+         MakeSelectionRegion(3, 0, 3, END_OF_MEASURE),
          {{1, 0, Q100}, {6, 0, Q100}}},
         {{"--from", "4:100", "--to", "5:1000", "--start", "whole=20", "--stop",
           "dotted-quarter=33"},
          Shown(NOTE_WHOLE, false, "20", NOTE_QUARTER, true, "33", AFTER_INSERT_STOP_TEMPO, false),
          {NOTE_WHOLE, false, 20, NOTE_QUARTER, true, 33, AFTER_INSERT_STOP_TEMPO},
-         Region(4, 100, 5, 1000),
+         MakeSelectionRegion(4, 100, 5, 1000),
          {{1, 0, Q100}, {3, 0, Q80}, {6, 0, Q100}}},
         {{"--to", "6:end", "--start", "quarter=120", "--stop", "quarter=60"},
          Shown(NOTE_QUARTER, false, "120", NOTE_QUARTER, false, "60", AFTER_INSERT_STOP_TEMPO,
                true),
          {NOTE_QUARTER, false, 120, NOTE_QUARTER, false, 60, AFTER_INSERT_STOP_TEMPO},
-         Region(1, 0, 6, END_OF_MEASURE),
+         MakeSelectionRegion(1, 0, 6, END_OF_MEASURE),
          {}},
     };
     for (const RampRun& row : rows) {
@@ -303,7 +293,7 @@ TEST_F(DemoRun, InteractiveLeavesTheDialogAndItsMessagesToThePersonAndPicturesTh
               Shown(NOTE_HALF, false, "40", NOTE_HALF, false, "80", AFTER_NONE, true));
     EXPECT_NE(ParseTable(outcome.result.table).header.find(" half bpm"), std::string::npos)
         << "the table is not in the person's beat";
-    const SelectionRegion region = Region(2, 0, 4, 2047);
+    const SelectionRegion region = MakeSelectionRegion(2, 0, 4, 2047);
     ExpectDocument(ExpectedDocument(
         {{1, 0, Q100}, {6, 0, Q100}},
         ExpectedRamp({NOTE_HALF, false, 40, NOTE_HALF, false, 80, AFTER_NONE}, region,
