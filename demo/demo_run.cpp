@@ -46,16 +46,6 @@ bool WriteTextFile(const std::string& path, const std::string& text)
     return std::fclose(file) == 0 && written;
 }
 
-void ForgetEverythingSeen()
-{
-    ResetDialogUser();
-    ResetDialogRuns();
-    ResetMessageBoxes();
-    ClearHostCallLog();
-    ClearInterfaceViolations();
-    ClearRecordedFaults();
-}
-
 bool InsideRegion(const SelectionRegion& region, int16_t measure, int32_t position)
 {
     if (measure < region.startMeasure || measure > region.endMeasure)
@@ -373,7 +363,7 @@ int RunDemo(const std::vector<std::string>& arguments, const DemoEnvironment& en
                           "  the bundled score has tempo changes at " + BundledTempoList());
 
     Run run{options, environment, kept, {}, InFolder(options.outFolder, DEMO_PICTURE_FILE)};
-    ForgetEverythingSeen();
+    ForgetHostRecords();
     LoadBundledScore();
     if (!StartEmulatedHost(&run.host, StandardMenuBar({}), options.interactive)) {
         std::fprintf(environment.err, "cannot create the host's main window\n");

@@ -16,14 +16,6 @@ namespace {
 
 constexpr int32_t HOST_NUMBER = 5;
 
-TempoChoice Tempo(int16_t noteValue, const char* bpm)
-{
-    TempoChoice choice;
-    choice.noteValue = noteValue;
-    choice.bpm = bpm;
-    return choice;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)

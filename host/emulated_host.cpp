@@ -3,8 +3,11 @@
 #include <commctrl.h>
 
 #include "host/dialog_runner.h"
+#include "host/dialog_user.h"
+#include "host/document/host_call_log.h"
 #include "host/fault_guard.h"
 #include "host/message_boxes.h"
+#include "host/watched_calls.h"
 
 bool StartEmulatedHost(EmulatedHost* host, const std::vector<MenuNode>& menuBar, bool visible)
 {
@@ -40,4 +43,15 @@ bool UnloadPlugin(EmulatedHost* host)
 std::string BuiltModulePath()
 {
     return WindowsPathOf(OSTREL_MODULE_PATH);
+}
+
+void ForgetHostRecords()
+{
+    ClearHostCallLog();
+    ClearInterfaceViolations();
+    ClearWatchedCalls();
+    ResetMessageBoxes();
+    ResetDialogUser();
+    ResetDialogRuns();
+    ClearRecordedFaults();
 }

@@ -27,5 +27,10 @@ void StopEmulatedHost(EmulatedHost* host);
 bool LoadPlugin(EmulatedHost* host, const std::string& windowsPath);
 bool UnloadPlugin(EmulatedHost* host);
 
+// Forgets everything the host has recorded of the module so far: its calls
+// to the host and into Windows, interface violations, message boxes, dialog
+// runs and their scripted user, and faults. The score itself stays.
+void ForgetHostRecords();
+
 // The path of the module that this build made, as Wine names it.
 std::string BuiltModulePath();

@@ -112,3 +112,12 @@ std::string Describe(const ShownTempoSettings& shown)
            ", after-action " + std::to_string(shown.afterAction) +
            (shown.removeShown ? ", Remove shown" : ", Remove hidden");
 }
+
+TempoChoice Tempo(std::int16_t noteValue, const std::string& bpm, bool dotted)
+{
+    TempoChoice choice;
+    choice.noteValue = noteValue;
+    choice.dotted = dotted;
+    choice.bpm = bpm;
+    return choice;
+}

@@ -17,6 +17,9 @@ struct TempoChoice {
     std::string bpm;
 };
 
+// A tempo as the user types it: Tempo(NOTE_QUARTER, "60", true).
+TempoChoice Tempo(std::int16_t noteValue, const std::string& bpm, bool dotted = false);
+
 // Clicks the note value's radio button, ticks or unticks Dotted and types
 // the number.
 DialogScript EnterStartTempo(const TempoChoice& tempo);

@@ -41,12 +41,7 @@ bool ReadStoredSettings(TempoSettings* settings)
 void ForgetEverythingSeen()
 {
     CurrentDocument().Reset();
-    ClearHostCallLog();
-    ClearInterfaceViolations();
-    ResetMessageBoxes();
-    ResetDialogUser();
-    ResetDialogRuns();
-    ClearRecordedFaults();
+    ForgetHostRecords();
 }
 
 void StartSession(EmulatedHost* host)
@@ -79,15 +74,6 @@ TempoSettings DefaultSettings()
     return TempoSettings{NOTE_QUARTER, MODIFIER_PLAIN, 100, 3, NOTE_QUARTER, MODIFIER_PLAIN, 100, 3,
                          AFTER_INSERT_STOP_TEMPO, 0, 0, 0, DIALOG_POSITION_UNSET,
                          DIALOG_POSITION_UNSET};
-}
-
-TempoChoice Tempo(int16_t noteValue, const std::string& bpm, bool dotted)
-{
-    TempoChoice choice;
-    choice.noteValue = noteValue;
-    choice.dotted = dotted;
-    choice.bpm = bpm;
-    return choice;
 }
 
 void ExpectMessageBoxes(const std::vector<ExpectedBox>& expected, HWND dialog)

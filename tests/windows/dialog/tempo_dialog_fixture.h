@@ -25,9 +25,6 @@
 // The settings record as the module's defaults fill it, regionHasTempo 0.
 TempoSettings DefaultSettings();
 
-// Entries as the user types them.
-TempoChoice Tempo(int16_t noteValue, const std::string& bpm, bool dotted = false);
-
 inline void PrintTo(const ShownTempoSettings& shown, std::ostream* out)
 {
     *out << Describe(shown);

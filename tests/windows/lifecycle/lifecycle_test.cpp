@@ -43,15 +43,6 @@ SelectionRegion FourMeasures()
     return region;
 }
 
-TempoChoice Tempo(int16_t noteValue, const std::string& bpm, bool dotted)
-{
-    TempoChoice choice;
-    choice.noteValue = noteValue;
-    choice.dotted = dotted;
-    choice.bpm = bpm;
-    return choice;
-}
-
 TempoSettings StoredSettings()
 {
     const StoredValue value = ReadStoredSettings();
@@ -86,10 +77,7 @@ protected:
         ClearModuleCallFaults();
         CurrentDocument().Reset();
         ASSERT_TRUE(StartEmulatedHost(&host, MenuBarWithCommand(MENU_TEXT)));
-        ResetMessageBoxes();
-        ResetDialogUser();
-        ResetDialogRuns();
-        ClearRecordedFaults();
+        ForgetHostRecords();
     }
 
     void TearDown() override

@@ -141,7 +141,7 @@ TEST_F(BadHostDialogTest, WhatTheUserAndTheScoreGetFromAHostThatAnswersOddly)
         PlaceRecords();
         const Records outside = RecordsOf(REGION, false);
         const Records inside = RecordsOf(REGION, true);
-        ForgetEverythingSeen();
+        ForgetHostRecords();
         c.fault(CurrentDocument().faults);
         ScriptNextDialog(DialogScript{Look("opened")} + c.script);
 
@@ -179,7 +179,7 @@ TEST_F(BadHostDialogTest, ADialogThatTheHostCannotBuildChangesNothing)
 {
     PlaceRecords();
     const Records before = CurrentDocument().AllTempoRecords();
-    ForgetEverythingSeen();
+    ForgetHostRecords();
     SetDialogResourceModule(nullptr);  // the host looks in its own resources
 
     EXPECT_EQ(host.plugin.invoke(host.window.frame, 0, &REGION, 0), 1);
@@ -191,7 +191,7 @@ TEST_F(BadHostDialogTest, ADialogThatTheHostCannotBuildChangesNothing)
     EXPECT_TRUE(SameRecords(CurrentDocument().AllTempoRecords(), before));
     EXPECT_TRUE(messageBoxUser().boxes.empty());
 
-    ForgetEverythingSeen();
+    ForgetHostRecords();
     ScriptNextDialog(DialogScript{Look("opened"), PressCancel()});
     EXPECT_EQ(host.plugin.invoke(host.window.frame, 0, &REGION, 0), 1);
     const DialogView* opened = LastDialogSession().View("opened");

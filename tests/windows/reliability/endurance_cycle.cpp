@@ -207,7 +207,7 @@ CycleOutcome RunCycle(EmulatedHost& host, const CycleChoices& choices,
 {
     CycleOutcome outcome;
     Problems& problems = outcome.problems;
-    ForgetEverythingSeen();
+    ForgetHostRecords();
     const Records sentinels = SentinelMeasures();
     const std::size_t windowsBefore = CountThreadWindows();
 

@@ -49,17 +49,6 @@ Problems ProblemsOutOfSight()
     return problems;
 }
 
-void ForgetEverythingSeen()
-{
-    ClearHostCallLog();
-    ClearInterfaceViolations();
-    ResetMessageBoxes();
-    ResetDialogUser();
-    ResetDialogRuns();
-    ClearRecordedFaults();
-    ClearWatchedCalls();
-}
-
 namespace {
 
 bool IsInside(const PlacedTempoRecord& placed, const SelectionRegion& region)
@@ -133,7 +122,7 @@ void ReliabilityTest::SetUp()
     ClearModuleCallFaults();
     CurrentDocument().Reset();
     ASSERT_TRUE(StartEmulatedHost(&host, MenuBarWithCommand(COMMAND_TEXT)));
-    ForgetEverythingSeen();
+    ForgetHostRecords();
 }
 
 void ReliabilityTest::TearDown()

@@ -26,12 +26,11 @@ extern const char COMMAND_TEXT[];
 using Problems = std::vector<std::string>;
 
 // Everything that the emulated host noticed on its own since the last
-// ForgetEverythingSeen(): faults inside the module, calls that broke the host
+// ForgetHostRecords(): faults inside the module, calls that broke the host
 // interface, dialogs that could not be built, hit their time limit or left a
 // window behind, steps that a person could not have done, and message boxes
 // that nobody expected or that never came.
 Problems ProblemsOutOfSight();
-void ForgetEverythingSeen();
 
 // The records of the current document inside the region, or outside it, by
 // the module's rule: only the start and the end measure cut the positions,

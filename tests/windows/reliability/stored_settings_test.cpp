@@ -211,7 +211,7 @@ TEST_F(StoredSettingsTest, AnyStoredValueGivesAnOpenDialogAndOkStoresASoundRecor
         UserEntries user = RandomUserEntries(random, loaded);
 
         CurrentDocument().Reset();
-        ForgetEverythingSeen();
+        ForgetHostRecords();
         ASSERT_TRUE(LoadPlugin(&host, BuiltModulePath()));
         ASSERT_TRUE(WatchModuleRegistry(host.plugin.module));
         ASSERT_TRUE(WatchModuleMenuHook(host.plugin.module));
