@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_input.h"
+#include "shell/module_settings.h"
 #include "tempo/region_tempo.h"
 #include "tests/native/region_model.h"
 

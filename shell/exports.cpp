@@ -12,6 +12,7 @@
 #include "shell/no_selection_message.h"
 #include "shell/plugin_state.h"
 #include "tempo/region_tempo.h"
+#include "shell/module_settings.h"
 #include "tempo/tempo_settings.h"
 
 extern "C" {

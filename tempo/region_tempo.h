@@ -14,7 +14,7 @@ int32_t MeasureRegionLength(const SelectionRegion* region);
 int16_t IsInsideRegion(int16_t measure, const int32_t* position,
                        const SelectionRegion* region);
 
-// Sets regionHasTempo of moduleSettings: 1 when a record lies inside.
+// Sets regionHasTempo of moduleSettings (shell/module_settings.h): 1 when a record lies inside.
 void ScanRegionForTempoData(const SelectionRegion* region);
 
 // Deletes every tempo-change record inside the region; returns how many.

@@ -1,7 +1,7 @@
 #include "tempo/record_access.h"
 #include "tempo/region_tempo.h"
 #include "tempo/region_walk.h"
-#include "tempo/tempo_settings.h"
+#include "shell/module_settings.h"
 
 namespace {
 

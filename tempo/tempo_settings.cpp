@@ -1,7 +1,5 @@
 #include "tempo/tempo_settings.h"
 
-TempoSettings moduleSettings;
-
 TempoSettings* InitTempoSettings(TempoSettings* settings)
 {
     if (!settings)

@@ -64,9 +64,6 @@ static_assert(offsetof(TempoSettings, regionHasTempo) == 22, "layout");
 static_assert(offsetof(TempoSettings, dialogLeft) == 24, "layout");
 static_assert(offsetof(TempoSettings, dialogTop) == 26, "layout");
 
-// The module's one settings record, all zero until initialisation fills it.
-extern TempoSettings moduleSettings;
-
 // Writes every default but regionHasTempo, which keeps its value. Returns
 // `settings`; given null, does nothing and returns null.
 TempoSettings* InitTempoSettings(TempoSettings* settings);

@@ -9,6 +9,7 @@
 #include "property_fixture.h"
 #include "random_document.h"
 #include "region_model.h"
+#include "shell/module_settings.h"
 #include "tempo/region_tempo.h"
 
 namespace {

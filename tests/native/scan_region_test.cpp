@@ -1,6 +1,7 @@
 // The scan: regionHasTempo tells whether a record lies inside the region,
 // found by loading each measure's records in order until one is inside.
 #include "engine_fixture.h"
+#include "shell/module_settings.h"
 #include "tempo/region_tempo.h"
 
 namespace {

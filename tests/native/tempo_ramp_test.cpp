@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine_fixture.h"
+#include "shell/module_settings.h"
 #include "tempo/region_tempo.h"
 #include "tempo/tempo_ramp.h"
 

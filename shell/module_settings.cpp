@@ -1,0 +1,3 @@
+#include "shell/module_settings.h"
+
+TempoSettings moduleSettings;
