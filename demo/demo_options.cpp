@@ -97,7 +97,11 @@ bool ParseTempo(const std::string& text, DemoTempo* tempo, std::string* error)
     for (int v = 0; v < NOTE_COUNT; ++v)
         if (note == NOTE_NAMES[v])
             noteValue = v;
-    if (equals == std::string::npos || noteValue < 0) {
+    if (equals == std::string::npos && noteValue >= 0) {
+        *error = "\"" + text + "\" gives the beat but not =BPM, its beats per minute";
+        return false;
+    }
+    if (noteValue < 0) {
         *error = "\"" + text + "\" names no beat note value";
         return false;
     }
@@ -192,7 +196,12 @@ bool ApplyOption(const std::string& name, const std::string& value, ParseState* 
     DemoOptions& options = state->options;
     std::string why;
     bool ok = true;
-    if (name == "--from") {
+    if (value.compare(0, 2, "--") == 0) {
+        // Options given after this one are no value of it: "--start --stop
+        // half=70" misses the start tempo.
+        ok = false;
+        why = "needs a value, but the next argument is the option \"" + value + "\"";
+    } else if (name == "--from") {
         ok = ParseRegionEnd(value, true, &options.region.startMeasure,
                             &options.region.startPosition, &why);
     } else if (name == "--to") {
@@ -212,18 +221,31 @@ bool ApplyOption(const std::string& name, const std::string& value, ParseState* 
         options.remove = true;
     } else if (name == "--interactive") {
         options.interactive = true;
+    } else if (name == "--keep-settings") {
+        options.keepSettings = true;
+    } else if (name == "--quiet") {
+        options.quiet = true;
+    } else if (name == "--version") {
+        options.version = true;
     } else if (name == "--help" || name == "-h") {
         options.help = true;
     }
     if (!ok)
-        *error = name + ": " + why;
+        *error = name + (why.compare(0, 5, "needs") == 0 ? " " : ": ") + why;
     return ok;
 }
 
+const char* const FLAGS[] = {"--remove", "--interactive", "--keep-settings", "--quiet",
+                             "--version", "--help", "-h"};
+
 bool IsKnown(const std::string& name)
 {
-    return TakesValue(name) || name == "--remove" || name == "--interactive" ||
-           name == "--help" || name == "-h";
+    if (TakesValue(name))
+        return true;
+    for (const char* flag : FLAGS)
+        if (name == flag)
+            return true;
+    return false;
 }
 
 // What the options cannot do together; empty when they can.
@@ -266,7 +288,7 @@ ParsedOptions ParseDemoOptions(const std::vector<std::string>& arguments)
         if (!IsKnown(name))
             return Refuse("unknown option \"" + arguments[i] + "\"",
                           "--from, --to, --start, --stop, --after, --remove, --interactive, "
-                          "--out, --help");
+                          "--keep-settings, --out, --quiet, --version, --help or -h");
         if (!TakesValue(name) && joined)
             return Refuse(name + " takes no value", name);
         if (TakesValue(name) && !joined) {
@@ -289,7 +311,8 @@ std::string DemoUsage()
                "Runs the Ostrel Tempo plug-in in the emulated host on the bundled score\n"
                "(measures 1 to 6, measure 3 in 3/4). A scripted user selects the region,\n"
                "enters the tempi in the plug-in's dialog and presses OK; the score's tempo\n"
-               "map is then printed as a table and drawn as a plot.\n"
+               "map is then printed as a table and drawn as a plot. Every run starts from\n"
+               "the bundled score as it is shipped.\n"
                "\n"
                "  --from MEASURE[:POSITION]   region start (default 1:0)\n"
                "  --to MEASURE[:POSITION|:end]\n"
@@ -305,9 +328,19 @@ std::string DemoUsage()
                "                              start tempo\n"
                "  --remove                    press Remove (and confirm) in place of OK\n"
                "  --interactive               you work the dialog yourself (needs a display)\n"
-               "  --out FOLDER                where the plot and the screenshot go\n"
-               "                              (default out/demo)\n"
-               "  --help                      this text\n");
+               "  --keep-settings             start from the settings that the last run\n"
+               "                              stored; without it every run starts from the\n"
+               "                              plug-in's default settings\n"
+               "  --out FOLDER                where the table (tempo-map.txt), the plot\n"
+               "                              (tempo-plot.svg) and the picture of the dialog\n"
+               "                              (dialog.png) go (default out/demo); they are\n"
+               "                              replaced only when the run succeeds\n"
+               "  --quiet                     leave out the trace of the host's calls\n"
+               "  --version                   the plug-in's version\n"
+               "  -h, --help                  this text\n"
+               "\n"
+               "Exit status: 0 done, 1 the run did not do what was asked (the plug-in\n"
+               "refused OK, say), 2 a bad option or a folder that cannot be written.\n");
 }
 
 std::string BeatName(std::int16_t noteValue, bool dotted)
@@ -343,4 +376,9 @@ std::string DescribeRegion(const SelectionRegion& region)
         return text + "the end of measure " + std::to_string(region.endMeasure);
     return text + "measure " + std::to_string(region.endMeasure) + ", position " +
            std::to_string(region.endPosition);
+}
+
+std::string DemoVersion()
+{
+    return std::string("scripts/demo: Ostrel Tempo ") + DEMO_PLUGIN_VERSION + "\n";
 }

@@ -26,6 +26,9 @@ struct DemoOptions {
     std::int16_t afterAction = 0; // "Insert Stop Tempo"
     bool remove = false;          // press Remove (and confirm) in place of OK
     bool interactive = false;     // a person works the dialog
+    bool keepSettings = false;    // start from the stored settings, not the defaults
+    bool quiet = false;           // no trace of the host's calls
+    bool version = false;
     bool help = false;
     std::string outFolder;        // Windows path; empty: no files are written
 
@@ -42,6 +45,12 @@ ParsedOptions ParseDemoOptions(const std::vector<std::string>& arguments);
 
 // What --help prints: every option with its forms and its default.
 std::string DemoUsage();
+
+// The plug-in's version, as its menu command names it ("[v 1.02]").
+constexpr char DEMO_PLUGIN_VERSION[] = "1.02";
+
+// What --version prints.
+std::string DemoVersion();
 
 // "quarter", "dotted 8th".
 std::string BeatName(std::int16_t noteValue, bool dotted);

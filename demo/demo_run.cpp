@@ -1,5 +1,7 @@
 #include "demo/demo_run.h"
 
+#include <cstdarg>
+
 #include "demo/bundled_score.h"
 #include "demo/demo_options.h"
 #include "demo/tempo_map.h"
@@ -14,6 +16,7 @@
 #include "host/message_boxes.h"
 #include "host/tempo_dialog_user.h"
 #include "host/window_capture.h"
+#include "settings/settings_key.h"
 #include "tempo/tempo_settings.h"
 
 namespace {
@@ -27,7 +30,20 @@ struct Run {
     DemoResult& result;
     EmulatedHost host;
     std::string picturePath;  // empty: no picture
+    std::vector<TempoPoint> before;  // the score's tempo map before the invocation
 };
+
+// The trace of the host's calls and the module's answers, which --quiet
+// leaves out.
+void Trace(const Run& run, const char* format, ...)
+{
+    if (run.options.quiet)
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(run.environment.out, format, arguments);
+    va_end(arguments);
+}
 
 std::string InFolder(const std::string& folder, const char* file)
 {
@@ -135,13 +151,12 @@ LRESULT CALLBACK PictureHookProc(int code, WPARAM wParam, LPARAM lParam)
 
 void PrintLifecycleStart(Run& run)
 {
-    std::FILE* out = run.environment.out;
     const PluginSession session = StartPluginSession(&run.host, HOST_NUMBER);
-    std::fprintf(out, "FinaleExtensionVersion(%d) = 0x%08X\n", HOST_NUMBER, session.versionAnswer);
-    std::fprintf(out, "FinaleExtensionInit(main window) = %d\n", session.initAnswer);
-    std::fprintf(out, "FinaleExtensionEnumerate(0) = %d, menu text \"%s\"\n",
-                 session.enumerateAnswer, session.menuText.c_str());
-    std::fprintf(out, "FinaleExtensionGetMenuStatus() = %d\n", run.host.plugin.getMenuStatus(0));
+    Trace(run, "FinaleExtensionVersion(%d) = 0x%08X\n", HOST_NUMBER, session.versionAnswer);
+    Trace(run, "FinaleExtensionInit(main window) = %d\n", session.initAnswer);
+    Trace(run, "FinaleExtensionEnumerate(0) = %d, menu text \"%s\"\n", session.enumerateAnswer,
+          session.menuText.c_str());
+    Trace(run, "FinaleExtensionGetMenuStatus() = %d\n", run.host.plugin.getMenuStatus(0));
 }
 
 // The command without a selection only reminds the user to select an area.
@@ -149,12 +164,11 @@ void InvokeWithoutRegion(Run& run)
 {
     AnswerNextMessageBox(IDOK);
     const int16_t answer = run.host.plugin.invoke(run.host.window.frame, 0, nullptr, 0);
-    std::fprintf(run.environment.out, "FinaleExtensionInvoke(no region) = %d", answer);
+    Trace(run, "FinaleExtensionInvoke(no region) = %d", answer);
     const MessageBoxUser& boxes = messageBoxUser();
     if (!boxes.boxes.empty())
-        std::fprintf(run.environment.out, ", message box \"%s\"",
-                     boxes.boxes.back().caption.c_str());
-    std::fprintf(run.environment.out, "\n");
+        Trace(run, ", message box \"%s\"", boxes.boxes.back().caption.c_str());
+    Trace(run, "\n");
     ResetMessageBoxes();
 }
 
@@ -213,7 +227,7 @@ std::string PlotTitle(const Run& run)
     if (options.interactive)
         what = "as entered in the dialog";
     else if (options.remove)
-        what = "after Remove";
+        what = "before and after Remove";
     else
         what = DescribeTempo(options.start) + " to " + DescribeTempo(options.stop) + ", " +
                AfterActionName(options.afterAction);
@@ -235,17 +249,27 @@ bool ShowTempoMap(Run& run)
     std::fprintf(out, "the plug-in removed %s and wrote %s\n",
                  Records(CountHostCalls(HOST_ORDINAL_DELETE_RECORD)).c_str(),
                  Records(CountHostCalls(HOST_ORDINAL_SAVE_NEW_RECORD)).c_str());
+    ScoreShape score;
+    score.duration = BundledMeasureDuration;
+    score.lastMeasure = BUNDLED_LAST_MEASURE;
+    const SelectionRegion& region = run.options.region;
+    if (run.options.remove)
+        std::fprintf(out, "\nbefore the removal, the score held %s:\n%s",
+                     Records(run.before.size()).c_str(),
+                     FormatTempoMapTable(run.before, noteValue, dotted, region, score).c_str());
     std::fprintf(out, "\nthe score's tempo map, %s:\n", Records(map.size()).c_str());
-    run.result.table = FormatTempoMapTable(map, noteValue, dotted);
+    run.result.table = FormatTempoMapTable(map, noteValue, dotted, region, score);
     std::fputs(run.result.table.c_str(), out);
 
     TempoPlot plot;
-    plot.region = run.options.region;
+    plot.region = region;
     plot.noteValue = noteValue;
     plot.dotted = dotted;
     plot.title = PlotTitle(run);
-    plot.duration = BundledMeasureDuration;
-    plot.lastMeasure = BUNDLED_LAST_MEASURE;
+    plot.duration = score.duration;
+    plot.lastMeasure = score.lastMeasure;
+    plot.showBefore = run.options.remove;
+    plot.before = run.before;
     run.result.plot = DrawTempoPlot(map, plot);
 
     const std::string& folder = run.options.outFolder;
@@ -322,12 +346,13 @@ bool InvokeOverRegion(Run& run)
     else
         ScriptNextDialog(ScriptFor(run));
     ClearHostCallLog();
+    run.before = ScoreTempoMap();
     const SelectionRegion region = run.options.region;
     const int16_t answer = run.host.plugin.invoke(run.host.window.frame, 0, &region, 0);
     run.result.ran = true;
     if (run.options.interactive)
         TakeBackFromPerson();
-    std::fprintf(run.environment.out, "FinaleExtensionInvoke(region) = %d\n", answer);
+    Trace(run, "FinaleExtensionInvoke(region) = %d\n", answer);
     PrintMessageBoxes(run);
     const bool done = ReportOutcome(run);
     return ShowTempoMap(run) && done;
@@ -352,8 +377,8 @@ int RunDemo(const std::vector<std::string>& arguments, const DemoEnvironment& en
     if (!parsed.ok)
         return Refuse(environment, parsed.error);
     const DemoOptions& options = parsed.options;
-    if (options.help) {
-        std::fputs(DemoUsage().c_str(), environment.out);
+    if (options.help || options.version) {
+        std::fputs(options.help ? DemoUsage().c_str() : DemoVersion().c_str(), environment.out);
         return DEMO_DONE;
     }
     if (options.remove && !RegionHoldsTempo(options.region))
@@ -362,9 +387,13 @@ int RunDemo(const std::vector<std::string>& arguments, const DemoEnvironment& en
                           " holds no tempo data, so the dialog offers no Remove button\n"
                           "  the bundled score has tempo changes at " + BundledTempoList());
 
-    Run run{options, environment, kept, {}, InFolder(options.outFolder, DEMO_PICTURE_FILE)};
+    Run run{options, environment, kept, {}, InFolder(options.outFolder, DEMO_PICTURE_FILE), {}};
     ForgetHostRecords();
     LoadBundledScore();
+    // The settings that an earlier run stored would fill the dialog, and its
+    // picture would show them; a run starts from the defaults unless asked.
+    if (!options.keepSettings)
+        RegDeleteKeyA(HKEY_CURRENT_USER, SETTINGS_KEY_PATH);
     if (!StartEmulatedHost(&run.host, StandardMenuBar({}), options.interactive)) {
         std::fprintf(environment.err, "cannot create the host's main window\n");
         return DEMO_FAILED;
@@ -375,19 +404,20 @@ int RunDemo(const std::vector<std::string>& arguments, const DemoEnvironment& en
         StopEmulatedHost(&run.host);
         return DEMO_FAILED;
     }
-    std::fprintf(environment.out, "loaded %s\n", path.c_str());
+    Trace(run, "loaded %s\n", path.c_str());
     PrintLifecycleStart(run);
     if (!options.interactive)
         InvokeWithoutRegion(run);
 
-    std::fprintf(environment.out, "\n%s\n", DescribeBundledScore());
+    std::fprintf(environment.out, "%s%s\n", options.quiet ? "" : "\n", DescribeBundledScore());
     std::fprintf(environment.out, "region: %s\n", DescribeRegion(options.region).c_str());
     std::fprintf(environment.out, "%s\n", WhatTheUserDoes(options).c_str());
     const bool done = InvokeOverRegion(run);
 
-    std::fprintf(environment.out, "\nFinaleExtensionTerminate() = %u\n",
-                 run.host.plugin.terminate(0));
-    std::fprintf(environment.out, "unloaded: %s\n", UnloadPlugin(&run.host) ? "yes" : "no");
+    const unsigned terminated = run.host.plugin.terminate(0);
+    Trace(run, "\nFinaleExtensionTerminate() = %u\n", terminated);
+    const bool unloaded = UnloadPlugin(&run.host);
+    Trace(run, "unloaded: %s\n", unloaded ? "yes" : "no");
     StopEmulatedHost(&run.host);
     return done ? DEMO_DONE : DEMO_FAILED;
 }

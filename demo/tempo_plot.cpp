@@ -7,14 +7,22 @@
 #include <utility>
 
 #include "demo/demo_options.h"
+#include "demo/tempo_map.h"
 
 namespace {
 
 constexpr int WIDTH = 960;
-constexpr int HEIGHT = 440;
+constexpr int HEIGHT = 480;
 constexpr double LEFT = 80;
 constexpr double RIGHT = 24;
-constexpr double TOP = 56;
+// Above the plot: the title, two rows for the legend, and a band for the
+// region's label, so that no label can meet the curve.
+constexpr double TOP = 100;
+constexpr double TITLE_Y = 26;
+constexpr double LEGEND_Y = 50;
+constexpr double LEGEND_ROW = 18;
+constexpr double REGION_BAND = 20;
+constexpr double CHARACTER_WIDTH = 6.6;  // of the 12-point sans-serif, at most
 constexpr double BOTTOM = 64;
 constexpr int MOST_GRID_LINES = 8;
 constexpr std::int32_t TICKS_PER_QUARTER = 1024;
@@ -22,6 +30,7 @@ constexpr std::int32_t FOUR_FOUR = 4 * TICKS_PER_QUARTER;
 
 const char INK[] = "#333";
 const char CURVE[] = "#1f5fbf";
+const char BEFORE[] = "#9a9a9a";
 
 std::string Number(double value)
 {
@@ -156,6 +165,7 @@ struct PlacedPoint {
     TempoPoint point;
     std::int64_t tick;
     double bpm;
+    std::string note;  // PlaceNote: where it lies, when that needs saying
 };
 
 // The records inside the plot, and the tempo in force where it starts: that
@@ -166,14 +176,27 @@ struct PlotData {
     double heldBpm = 0;
 };
 
-PlotData Place(const std::vector<TempoPoint>& map, const TempoPlot& plot, const Axis& axis)
+ScoreShape ShapeOf(const TempoPlot& plot)
+{
+    ScoreShape score;
+    score.duration = plot.duration;
+    score.lastMeasure = plot.lastMeasure;
+    return score;
+}
+
+// `withNotes`: note where a record lies after the region (the map after the
+// run; the one before it was not written by the run).
+PlotData Place(const std::vector<TempoPoint>& map, const TempoPlot& plot, const Axis& axis,
+               bool withNotes)
 {
     PlotData data;
+    const ScoreShape score = ShapeOf(plot);
     for (const TempoPoint& point : map) {
         const double bpm = BeatsPerMinute(point.tempoValue, plot.noteValue, plot.dotted);
         std::int64_t tick = 0;
         if (axis.Place(point.measure, point.position, &tick)) {
-            data.points.push_back({point, tick, bpm});
+            data.points.push_back(
+                {point, tick, bpm, withNotes ? PlaceNote(point, plot.region, score) : ""});
         } else if (point.measure < axis.firstMeasure) {
             data.held = true;
             data.heldBpm = bpm;
@@ -182,18 +205,24 @@ PlotData Place(const std::vector<TempoPoint>& map, const TempoPlot& plot, const 
     return data;
 }
 
-Scale ScaleFor(const PlotData& data)
+void Widen(const PlotData& data, double* low, double* high)
+{
+    for (const PlacedPoint& placed : data.points) {
+        *low = std::min(*low, placed.bpm);
+        *high = std::max(*high, placed.bpm);
+    }
+    if (data.held) {
+        *low = std::min(*low, data.heldBpm);
+        *high = std::max(*high, data.heldBpm);
+    }
+}
+
+Scale ScaleFor(const PlotData& data, const PlotData& before)
 {
     double low = 1e9;
     double high = -1e9;
-    for (const PlacedPoint& placed : data.points) {
-        low = std::min(low, placed.bpm);
-        high = std::max(high, placed.bpm);
-    }
-    if (data.held) {
-        low = std::min(low, data.heldBpm);
-        high = std::max(high, data.heldBpm);
-    }
+    Widen(data, &low, &high);
+    Widen(before, &low, &high);
     if (low > high)
         low = high = 100;
     return ChooseScale(low, high);
@@ -210,10 +239,12 @@ void DrawRegion(const Frame& frame, const TempoPlot& plot, std::string* svg)
                                    : region.endPosition + 1;
     frame.axis.Place(region.endMeasure, after, &to);
     const double x = frame.X(from);
+    // The shading reaches into a band above the plot, where the label sits
+    // clear of every line; a narrow region's label runs on to the right.
     *svg += Element("rect", {{"class", "region"}, {"fill", "#e4eefb"}, {"x", Number(x)},
-                             {"y", Number(TOP)}, {"width", Number(frame.X(to) - x)},
-                             {"height", Number(HEIGHT - TOP - BOTTOM)}});
-    *svg += Text(x + 4, TOP + 14, "region");
+                             {"y", Number(TOP - REGION_BAND)}, {"width", Number(frame.X(to) - x)},
+                             {"height", Number(HEIGHT - TOP - BOTTOM + REGION_BAND)}});
+    *svg += Text(x + 4, TOP - 6, "region");
 }
 
 void DrawBpmGrid(const Frame& frame, const TempoPlot& plot, std::string* svg)
@@ -242,6 +273,12 @@ void DrawMeasureLines(const Frame& frame, const TempoPlot& plot, std::string* sv
         *svg += Element("line", {{"class", "measure"}, {"stroke", "#555"},
                                  {"data-measure", std::to_string(m)}, {"x1", x},
                                  {"y1", Number(TOP)}, {"x2", x}, {"y2", Number(bottom)}});
+        // The line after the score's last measure is the end of the score,
+        // not the start of a measure that is not there.
+        if (m > plot.lastMeasure) {
+            *svg += Text(frame.X(tick), bottom + 18, "end of the score", {{"text-anchor", "end"}});
+            continue;
+        }
         std::string label = std::to_string(m);
         if (m <= axis.lastMeasure && plot.duration(m) != FOUR_FOUR)
             label += " (" + std::to_string(plot.duration(m) / TICKS_PER_QUARTER) + "/4)";
@@ -250,8 +287,17 @@ void DrawMeasureLines(const Frame& frame, const TempoPlot& plot, std::string* sv
     *svg += Text((LEFT + WIDTH - RIGHT) / 2, HEIGHT - 14, "measure", {{"text-anchor", "middle"}});
 }
 
+struct CurveLook {
+    const char* curveClass;
+    const char* colour;
+    const char* dashes;  // empty: a solid line
+};
+
+const CurveLook AFTER_LOOK = {"tempo", CURVE, ""};
+const CurveLook BEFORE_LOOK = {"tempo-before", BEFORE, "5 4"};
+
 // The tempo holds from one record to the next.
-void DrawCurve(const Frame& frame, const PlotData& data, std::string* svg)
+void DrawCurve(const Frame& frame, const PlotData& data, const CurveLook& look, std::string* svg)
 {
     std::string path;
     if (data.held)
@@ -264,8 +310,12 @@ void DrawCurve(const Frame& frame, const PlotData& data, std::string* svg)
     if (path.empty())
         return;
     path += " H" + Number(frame.X(frame.axis.length));
-    *svg += Element("path", {{"class", "tempo"}, {"fill", "none"}, {"stroke", CURVE},
-                             {"stroke-width", "1.5"}, {"d", path}});
+    Attributes attributes = {{"class", look.curveClass}, {"fill", "none"}, {"stroke", look.colour},
+                             {"stroke-width", "1.5"}};
+    if (*look.dashes)
+        attributes.push_back({"stroke-dasharray", look.dashes});
+    attributes.push_back({"d", path});
+    *svg += Element("path", attributes);
 }
 
 // Each dot in a group with its tooltip first: some renderers draw no circle
@@ -275,20 +325,91 @@ void DrawRecords(const Frame& frame, const TempoPlot& plot, const PlotData& data
 {
     for (const PlacedPoint& placed : data.points) {
         const TempoPoint& p = placed.point;
-        const std::string tooltip = "measure " + std::to_string(p.measure) + ", position " +
-                                    std::to_string(p.position) + ": " +
-                                    std::to_string(p.tempoValue) + " (" +
-                                    BeatName(plot.noteValue, plot.dotted) + " = " +
-                                    Number(placed.bpm) + ")";
-        std::string dot = Element(
-            "circle", {{"class", "record"}, {"fill", CURVE}, {"stroke", "none"},
-                       {"cx", Number(frame.X(placed.tick))}, {"cy", Number(frame.Y(placed.bpm))},
-                       {"r", "3"}, {"data-measure", std::to_string(p.measure)},
-                       {"data-position", std::to_string(p.position)},
-                       {"data-tempo", std::to_string(p.tempoValue)}});
+        std::string tooltip = "measure " + std::to_string(p.measure) + ", position " +
+                              std::to_string(p.position) + ": " + std::to_string(p.tempoValue) +
+                              " (" + BeatName(plot.noteValue, plot.dotted) + " = " +
+                              Number(placed.bpm) + ")";
+        if (!placed.note.empty())
+            tooltip += ", " + placed.note;
+        // A record after the region is a ring, which the legend explains.
+        const bool ring = !placed.note.empty();
+        Attributes attributes = {
+            {"class", "record"}, {"fill", ring ? "white" : CURVE},
+            {"stroke", ring ? CURVE : "none"}, {"stroke-width", "1.5"},
+            {"cx", Number(frame.X(placed.tick))}, {"cy", Number(frame.Y(placed.bpm))},
+            {"r", ring ? "4" : "3"}, {"data-measure", std::to_string(p.measure)},
+            {"data-position", std::to_string(p.position)},
+            {"data-tempo", std::to_string(p.tempoValue)}};
+        if (ring)
+            attributes.push_back({"data-note", placed.note});
+        std::string dot = Element("circle", attributes);
         dot = dot.substr(2, dot.size() - 3);  // no indent, no line end
         *svg += "  <g><title>" + Escape(tooltip) + "</title>" + dot + "</g>\n";
     }
+}
+
+// The records before the run: small grey dots, without the data of the
+// records that the score now holds.
+void DrawBeforeRecords(const Frame& frame, const PlotData& before, std::string* svg)
+{
+    for (const PlacedPoint& placed : before.points)
+        *svg += Element("circle", {{"class", "record-before"}, {"fill", BEFORE},
+                                   {"cx", Number(frame.X(placed.tick))},
+                                   {"cy", Number(frame.Y(placed.bpm))}, {"r", "2.5"}});
+}
+
+// The legend's entries in a row, wrapped onto a second row if they do not fit.
+struct Legend {
+    double x = LEFT;
+    double y = LEGEND_Y;
+    std::string svg;
+
+    void Entry(const std::string& key, double keyWidth, const std::string& text)
+    {
+        const double width = keyWidth + 6 + CHARACTER_WIDTH * static_cast<double>(text.size());
+        if (x > LEFT && x + width > WIDTH - RIGHT) {
+            x = LEFT;
+            y += LEGEND_ROW;
+        }
+        svg += key;
+        svg += Text(x + keyWidth + 6, y + 4, text, {{"class", "legend"}});
+        x += width + 24;
+    }
+};
+
+std::string LegendDot(double x, double y, bool ring)
+{
+    return Element("circle", {{"class", "legend-key"}, {"fill", ring ? "white" : CURVE},
+                              {"stroke", ring ? CURVE : "none"}, {"stroke-width", "1.5"},
+                              {"cx", Number(x + 4)}, {"cy", Number(y)}, {"r", ring ? "4" : "3"}});
+}
+
+std::string LegendLine(double x, double y, const CurveLook& look)
+{
+    Attributes attributes = {{"class", "legend-key"}, {"stroke", look.colour},
+                             {"stroke-width", "1.5"}, {"x1", Number(x)}, {"y1", Number(y)},
+                             {"x2", Number(x + 24)}, {"y2", Number(y)}};
+    if (*look.dashes)
+        attributes.push_back({"stroke-dasharray", look.dashes});
+    return Element("line", attributes);
+}
+
+std::string DrawLegend(const TempoPlot& plot, const PlotData& data)
+{
+    Legend legend;
+    legend.Entry(LegendDot(legend.x, legend.y, false), 8,
+                 "a tempo change; the tempo holds until the next one");
+    for (const PlacedPoint& placed : data.points)
+        if (!placed.note.empty())
+            legend.Entry(LegendDot(legend.x, legend.y, true), 8,
+                         "a tempo change on the " + placed.note + " (measure " +
+                             std::to_string(placed.point.measure) + ", position " +
+                             std::to_string(placed.point.position) + ")");
+    if (plot.showBefore) {
+        legend.Entry(LegendLine(legend.x, legend.y, BEFORE_LOOK), 24, "before");
+        legend.Entry(LegendLine(legend.x, legend.y, AFTER_LOOK), 24, "after");
+    }
+    return legend.svg;
 }
 
 }  // namespace
@@ -297,8 +418,11 @@ std::string DrawTempoPlot(const std::vector<TempoPoint>& map, const TempoPlot& p
 {
     Frame frame;
     frame.axis = MakeAxis(plot);
-    const PlotData data = Place(map, plot, frame.axis);
-    frame.scale = ScaleFor(data);
+    const PlotData data = Place(map, plot, frame.axis, true);
+    PlotData before;
+    if (plot.showBefore)
+        before = Place(plot.before, plot, frame.axis, false);
+    frame.scale = ScaleFor(data, before);
 
     const std::string width = std::to_string(WIDTH);
     const std::string height = std::to_string(HEIGHT);
@@ -306,11 +430,16 @@ std::string DrawTempoPlot(const std::vector<TempoPoint>& map, const TempoPlot& p
                       "\" height=\"" + height + "\" viewBox=\"0 0 " + width + " " + height +
                       "\" font-family=\"sans-serif\" font-size=\"12\">\n";
     svg += Element("rect", {{"width", width}, {"height", height}, {"fill", "white"}});
-    svg += Text(LEFT, TOP - 22, plot.title, {{"font-size", "15"}, {"font-weight", "bold"}});
+    svg += Text(LEFT, TITLE_Y, plot.title, {{"font-size", "15"}, {"font-weight", "bold"}});
+    svg += DrawLegend(plot, data);
     DrawRegion(frame, plot, &svg);
     DrawBpmGrid(frame, plot, &svg);
     DrawMeasureLines(frame, plot, &svg);
-    DrawCurve(frame, data, &svg);
+    if (plot.showBefore) {
+        DrawCurve(frame, before, BEFORE_LOOK, &svg);
+        DrawBeforeRecords(frame, before, &svg);
+    }
+    DrawCurve(frame, data, AFTER_LOOK, &svg);
     DrawRecords(frame, plot, data, &svg);
     svg += "</svg>\n";
     return svg;

@@ -8,7 +8,10 @@
 // the score has one, so that what comes after the region shows. Every record
 // dot carries its record as data-measure, data-position and data-tempo, and
 // every measure line its measure as data-measure, so that a program can read
-// the picture back.
+// the picture back. A legend above the plot says what a dot is; a record on
+// the first tick after the region is drawn as a ring, and the legend says
+// where it lies. Given the map as it was before the run, the plot draws that
+// too, in grey, so that a removal shows what it took away.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +30,9 @@ struct TempoPlot {
     // The measure's duration in ticks; the score ends at `lastMeasure`.
     std::function<std::int32_t(std::int16_t)> duration;
     std::int16_t lastMeasure = 0;
+    // The tempo map before the run, drawn beneath the one after it.
+    bool showBefore = false;
+    std::vector<TempoPoint> before;
 };
 
 // The whole SVG document for `map`, the score's tempo map.

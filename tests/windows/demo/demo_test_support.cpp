@@ -88,12 +88,13 @@ ParsedTable ParseTable(const std::string& table)
     ParsedTable parsed;
     std::istringstream lines(table);
     std::string line;
-    const std::regex row("\\s*(-?\\d+)\\s+(-?\\d+)\\s+(-?\\d+)\\s+(-?\\d+\\.\\d\\d)\\s*");
+    const std::regex row(
+        "\\s*(-?\\d+)\\s+(-?\\d+)\\s+(-?\\d+)\\s+(-?\\d+\\.\\d\\d)(?:  \\(([^)]+)\\))?");
     while (std::getline(lines, line)) {
         std::smatch match;
         if (std::regex_match(line, match, row)) {
             parsed.rows.push_back({static_cast<int16_t>(std::stoi(match[1])), std::stoi(match[2]),
-                                   std::stoi(match[3]), std::stod(match[4])});
+                                   std::stoi(match[3]), std::stod(match[4]), match[5].str()});
         } else if (parsed.header.empty() && parsed.rows.empty()) {
             parsed.header = line;
         } else {

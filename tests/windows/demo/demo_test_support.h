@@ -38,6 +38,7 @@ struct TableRow {
     int32_t position;
     int32_t tempoValue;
     double bpm;
+    std::string note;  // in parentheses after the numbers; empty: none
 };
 
 // The header line (empty when there is none) and the rows under it; a line
