@@ -21,7 +21,7 @@ constexpr double TOP = 100;
 constexpr double TITLE_Y = 26;
 constexpr double LEGEND_Y = 50;
 constexpr double LEGEND_ROW = 18;
-constexpr double REGION_BAND = 20;
+constexpr double REGION_BAND = 22;
 constexpr double CHARACTER_WIDTH = 6.6;  // of the 12-point sans-serif, at most
 constexpr double BOTTOM = 64;
 constexpr int MOST_GRID_LINES = 8;
@@ -244,7 +244,7 @@ void DrawRegion(const Frame& frame, const TempoPlot& plot, std::string* svg)
     *svg += Element("rect", {{"class", "region"}, {"fill", "#e4eefb"}, {"x", Number(x)},
                              {"y", Number(TOP - REGION_BAND)}, {"width", Number(frame.X(to) - x)},
                              {"height", Number(HEIGHT - TOP - BOTTOM + REGION_BAND)}});
-    *svg += Text(x + 4, TOP - 6, "region");
+    *svg += Text(x + 4, TOP - 8, "region");
 }
 
 void DrawBpmGrid(const Frame& frame, const TempoPlot& plot, std::string* svg)
@@ -358,56 +358,64 @@ void DrawBeforeRecords(const Frame& frame, const PlotData& before, std::string* 
                                    {"cy", Number(frame.Y(placed.bpm))}, {"r", "2.5"}});
 }
 
-// The legend's entries in a row, wrapped onto a second row if they do not fit.
+// The legend's entries in a row, wrapped onto a second row if they do not
+// fit; each key is drawn where its entry lands.
 struct Legend {
     double x = LEFT;
     double y = LEGEND_Y;
     std::string svg;
 
-    void Entry(const std::string& key, double keyWidth, const std::string& text)
+    void Entry(const std::function<std::string(double, double)>& key, double keyWidth,
+               const std::string& text)
     {
         const double width = keyWidth + 6 + CHARACTER_WIDTH * static_cast<double>(text.size());
         if (x > LEFT && x + width > WIDTH - RIGHT) {
             x = LEFT;
             y += LEGEND_ROW;
         }
-        svg += key;
-        svg += Text(x + keyWidth + 6, y + 4, text, {{"class", "legend"}});
+        svg += key(x, y);
+        svg += Text(x + keyWidth + 6, y + 4, text);
         x += width + 24;
     }
 };
 
-std::string LegendDot(double x, double y, bool ring)
+std::function<std::string(double, double)> LegendDot(bool ring)
 {
-    return Element("circle", {{"class", "legend-key"}, {"fill", ring ? "white" : CURVE},
-                              {"stroke", ring ? CURVE : "none"}, {"stroke-width", "1.5"},
-                              {"cx", Number(x + 4)}, {"cy", Number(y)}, {"r", ring ? "4" : "3"}});
+    return [ring](double x, double y) {
+        return Element("circle", {{"class", "legend-key"}, {"fill", ring ? "white" : CURVE},
+                                  {"stroke", ring ? CURVE : "none"}, {"stroke-width", "1.5"},
+                                  {"cx", Number(x + 4)}, {"cy", Number(y)},
+                                  {"r", ring ? "4" : "3"}});
+    };
 }
 
-std::string LegendLine(double x, double y, const CurveLook& look)
+std::function<std::string(double, double)> LegendLine(const CurveLook& look)
 {
-    Attributes attributes = {{"class", "legend-key"}, {"stroke", look.colour},
-                             {"stroke-width", "1.5"}, {"x1", Number(x)}, {"y1", Number(y)},
-                             {"x2", Number(x + 24)}, {"y2", Number(y)}};
-    if (*look.dashes)
-        attributes.push_back({"stroke-dasharray", look.dashes});
-    return Element("line", attributes);
+    return [look](double x, double y) {
+        Attributes attributes = {{"class", "legend-key"}, {"stroke", look.colour},
+                                 {"stroke-width", "1.5"}, {"x1", Number(x)}, {"y1", Number(y)},
+                                 {"x2", Number(x + 24)}, {"y2", Number(y)}};
+        if (*look.dashes)
+            attributes.push_back({"stroke-dasharray", look.dashes});
+        return Element("line", attributes);
+    };
 }
 
 std::string DrawLegend(const TempoPlot& plot, const PlotData& data)
 {
     Legend legend;
-    legend.Entry(LegendDot(legend.x, legend.y, false), 8,
-                 "a tempo change; the tempo holds until the next one");
+    legend.Entry(LegendDot(false), 8, "a tempo change; the tempo holds until the next one");
     for (const PlacedPoint& placed : data.points)
         if (!placed.note.empty())
-            legend.Entry(LegendDot(legend.x, legend.y, true), 8,
+            legend.Entry(LegendDot(true), 8,
                          "a tempo change on the " + placed.note + " (measure " +
                              std::to_string(placed.point.measure) + ", position " +
                              std::to_string(placed.point.position) + ")");
     if (plot.showBefore) {
-        legend.Entry(LegendLine(legend.x, legend.y, BEFORE_LOOK), 24, "before");
-        legend.Entry(LegendLine(legend.x, legend.y, AFTER_LOOK), 24, "after");
+        legend.Entry(LegendLine(BEFORE_LOOK), 24, "before");
+        const bool nothingAfter = data.points.empty() && !data.held;
+        legend.Entry(LegendLine(AFTER_LOOK), 24,
+                     nothingAfter ? "after: no tempo change in these measures" : "after");
     }
     return legend.svg;
 }

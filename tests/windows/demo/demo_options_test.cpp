@@ -34,7 +34,21 @@ const std::vector<BadOptions>& BadRows()
         {{"--to", "4:4096"}, "a position is a tick from 0 to 4095", "--to MEASURE:end"},
         {{"--to", "4:"}, "\"\" is no position in measure 4", "--to MEASURE:end"},
         {{"--to"}, "--to needs a value", "--to MEASURE:end"},
-        {{"--start", "quarter"}, "\"quarter\" names no beat note value", "dotted-NOTE=BPM"},
+        {{"--start", "quarter"}, "\"quarter\" gives the beat but not =BPM", "dotted-NOTE=BPM"},
+        {{"--stop", "dotted-half"}, "\"dotted-half\" gives the beat but not =BPM",
+         "--stop NOTE=BPM"},
+        // The next option is no value: the message names the one typed.
+        {{"--start", "--stop", "half=70"},
+         "--start needs a value, but the next argument is the option \"--stop\"",
+         "--start NOTE=BPM"},
+        {{"--from", "--to", "3"},
+         "--from needs a value, but the next argument is the option \"--to\"",
+         "--from MEASURE"},
+        {{"--after", "--remove"},
+         "--after needs a value, but the next argument is the option \"--remove\"",
+         "--after none"},
+        {{"--to=--quiet"}, "--to needs a value, but the next argument is the option \"--quiet\"",
+         "--to MEASURE"},
         {{"--start", "crotchet=60"}, "names no beat note value",
          "NOTE one of 16th, 8th, quarter, half, whole"},
         {{"--stop", "dotted quarter=60"}, "names no beat note value", "--stop NOTE=BPM"},
@@ -50,6 +64,8 @@ const std::vector<BadOptions>& BadRows()
         {{"--out"}, "--out needs a value", "--out FOLDER"},
         {{"--out="}, "the folder's name is empty", "--out FOLDER"},
         {{"--remove=yes"}, "--remove takes no value", "--remove"},
+        {{"--quiet=yes"}, "--quiet takes no value", "--quiet"},
+        {{"-q"}, "unknown option \"-q\"", "--quiet, --version, --help or -h"},
         {{"--from", "5"}, "the region starts after it ends", "the start comes first"},
         {{"--from", "2:600", "--to", "2:599"}, "the region starts after it ends",
          "the start comes first"},
@@ -127,9 +143,31 @@ TEST_F(DemoRefusal, HelpListsEveryOptionAndRunsNothing)
     EXPECT_EQ(outcome.status, DEMO_DONE);
     EXPECT_EQ(outcome.out, DemoUsage());
     for (const char* option : {"--from", "--to", "--start", "--stop", "--after", "--remove",
-                               "--interactive", "--out", "--help"})
+                               "--interactive", "--keep-settings", "--out", "--quiet",
+                               "--version", "-h, --help"})
         EXPECT_NE(outcome.out.find(std::string("  ") + option), std::string::npos) << option;
+    // Every file that --out gets is named.
+    for (const char* file : {"tempo-map.txt", "tempo-plot.svg", "dialog.png"})
+        EXPECT_NE(outcome.out.find(file), std::string::npos) << file;
     EXPECT_FALSE(outcome.result.ran);
+    EXPECT_EQ(RunDemoCaught({"-h"}).out, DemoUsage());
+}
+
+// --version names the version that the module's own menu command shows.
+TEST_F(DemoRefusal, VersionIsTheModulesAndRunsNothing)
+{
+    const DemoOutcome version = RunDemoCaught({"--version"});
+    EXPECT_EQ(version.status, DEMO_DONE);
+    EXPECT_EQ(version.out, DemoVersion());
+    EXPECT_NE(version.out.find(DEMO_PLUGIN_VERSION), std::string::npos);
+    EXPECT_FALSE(version.result.ran);
+
+    const DemoOutcome run = RunDemoCaught({});
+    ASSERT_EQ(run.status, DEMO_DONE) << run.err;
+    EXPECT_NE(run.out.find(std::string("menu text \"Ostrel &Tempo [v ") + DEMO_PLUGIN_VERSION +
+                           "]...\""),
+              std::string::npos)
+        << run.out;
 }
 
 struct GoodOptions {
@@ -187,6 +225,33 @@ TEST(DemoOptions, GivesTheRegionTempiAndActionsThatTheyName)
         EXPECT_EQ(options.interactive, row.interactive);
         EXPECT_EQ(options.outFolder, row.outFolder);
         EXPECT_FALSE(options.help);
+        EXPECT_FALSE(options.quiet);
+        EXPECT_FALSE(options.keepSettings);
+    }
+}
+
+TEST(DemoOptions, TakesTheFlagsThatChangeOnlyHowTheRunShowsAndStarts)
+{
+    struct Flags {
+        std::vector<std::string> arguments;
+        bool quiet, keepSettings, version, help;
+    };
+    const Flags rows[] = {
+        {{"--quiet"}, true, false, false, false},
+        {{"--keep-settings", "--to", "5"}, false, true, false, false},
+        {{"--interactive", "--keep-settings", "--quiet"}, true, true, false, false},
+        {{"--version"}, false, false, true, false},
+        {{"-h"}, false, false, false, true},
+        {{"--help"}, false, false, false, true},
+    };
+    for (const Flags& row : rows) {
+        SCOPED_TRACE(Joined(row.arguments));
+        const ParsedOptions parsed = ParseDemoOptions(row.arguments);
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        EXPECT_EQ(parsed.options.quiet, row.quiet);
+        EXPECT_EQ(parsed.options.keepSettings, row.keepSettings);
+        EXPECT_EQ(parsed.options.version, row.version);
+        EXPECT_EQ(parsed.options.help, row.help);
     }
 }
 

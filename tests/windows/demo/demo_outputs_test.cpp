@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 
 #include "host/document/score_document.h"
 
@@ -231,6 +232,163 @@ TEST_F(DemoOutputs, WithoutAnOutFolderTheRunWritesNoFiles)
     ASSERT_EQ(outcome.status, DEMO_DONE) << outcome.err;
     for (const char* file : {DEMO_TABLE_FILE, DEMO_PLOT_FILE, DEMO_PICTURE_FILE})
         EXPECT_EQ(GetFileAttributesA(folder.File(file).c_str()), INVALID_FILE_ATTRIBUTES) << file;
+}
+
+// The text elements of the plot: their content and y.
+struct PlotText {
+    std::string text;
+    double y;
+};
+
+std::vector<PlotText> Texts(const std::string& svg)
+{
+    std::vector<PlotText> texts;
+    const std::regex element("<text [^>]*\\sy=\"([-0-9.]+)\"[^>]*>([^<]*)</text>");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element);
+         it != std::sregex_iterator(); ++it)
+        texts.push_back({(*it)[2].str(), std::stod((*it)[1].str())});
+    return texts;
+}
+
+bool HasText(const std::string& svg, const std::string& text)
+{
+    for (const PlotText& t : Texts(svg))
+        if (t.text == text)
+            return true;
+    return false;
+}
+
+// The record dots drawn as rings, each with its data-note.
+std::vector<std::string> RingNotes(const std::string& svg)
+{
+    std::vector<std::string> notes;
+    const std::regex ring("<circle class=\"record\"[^>]*data-note=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), ring);
+         it != std::sregex_iterator(); ++it)
+        notes.push_back((*it)[1].str());
+    return notes;
+}
+
+// "Insert Stop Tempo" and "Insert Start Tempo" write on the first tick after
+// the region, which may be the end of a measure or of the score; the table
+// and the plot say so in words, and of no other record.
+TEST_F(DemoOutputs, SayPlainlyWhereARecordLiesOnTheFirstTickAfterTheRegion)
+{
+    struct Row {
+        std::vector<std::string> arguments;
+        int16_t measure;  // of the record after the region; 0: none
+        int32_t position;
+        std::string note;
+    };
+    const std::string after = "first tick after the region";
+    const Row rows[] = {
+        {{}, 5, 0, after},
+        {{"--to", "4:2047", "--after", "start"}, 4, 2048, after},
+        {{"--to", "4:4095"}, 4, 4096, after + ", the end of measure 4, where measure 5 starts"},
+        {{"--from", "6", "--to", "6", "--after", "stop"}, 7, 0, after + ", the end of the score"},
+        {{"--from", "6", "--to", "6:4095", "--after", "start"}, 6, 4096,
+         after + ", the end of the score"},
+        {{"--after", "none"}, 0, 0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Joined(row.arguments));
+        const DemoOutcome outcome = RunDemoCaught(row.arguments);
+        ASSERT_EQ(outcome.status, DEMO_DONE) << outcome.err;
+        std::vector<TableRow> noted;
+        for (const TableRow& line : ParseTable(outcome.result.table).rows)
+            if (!line.note.empty())
+                noted.push_back(line);
+        const std::vector<std::string> rings = RingNotes(outcome.result.plot);
+        if (row.measure == 0) {
+            EXPECT_TRUE(noted.empty()) << outcome.result.table;
+            EXPECT_TRUE(rings.empty());
+            continue;
+        }
+        ASSERT_EQ(noted.size(), 1u) << outcome.result.table;
+        EXPECT_EQ(noted[0].measure, row.measure);
+        EXPECT_EQ(noted[0].position, row.position);
+        EXPECT_EQ(noted[0].note, row.note);
+        ASSERT_EQ(rings.size(), 1u);
+        EXPECT_EQ(rings[0], row.note);
+        EXPECT_TRUE(HasText(outcome.result.plot,
+                            "a tempo change on the " + row.note + " (measure " +
+                                std::to_string(row.measure) + ", position " +
+                                std::to_string(row.position) + ")"))
+            << outcome.result.plot;
+    }
+}
+
+// A legend says what a dot is; the labels stay clear of the plotting area,
+// where the curve runs, whatever the tempi; and the right edge of a plot
+// that reaches the end of the score is labelled as such, not as a measure
+// that is not there.
+TEST_F(DemoOutputs, ThePlotHasALegendLabelsClearOfTheCurveAndTheEndOfTheScore)
+{
+    struct Row {
+        std::vector<std::string> arguments;
+        std::string lastLabel;  // under the plot's right edge
+    };
+    const Row rows[] = {
+        {{}, "6"},
+        {{"--start", "dotted-whole=600", "--stop", "16th=20"}, "6"},
+        {{"--start", "16th=20", "--stop", "dotted-whole=600", "--after", "start"}, "6"},
+        {{"--from", "5", "--to", "6"}, "end of the score"},
+        {{"--from", "6", "--to", "6", "--after", "stop"}, "end of the score"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Joined(row.arguments));
+        const DemoOutcome outcome = RunDemoCaught(row.arguments);
+        ASSERT_EQ(outcome.status, DEMO_DONE) << outcome.err;
+        const std::string& svg = outcome.result.plot;
+        EXPECT_TRUE(HasText(svg, "a tempo change; the tempo holds until the next one"));
+        EXPECT_FALSE(HasText(svg, "7"));
+
+        const ParsedPlot plot = ParsePlot(svg);
+        double top = 1e9;  // of the curve and the dots
+        for (const auto& corner : plot.curve)
+            top = std::min(top, corner.second);
+        for (const PlotDot& dot : plot.dots)
+            top = std::min(top, dot.y);
+        ASSERT_LT(top, 1e9);
+        for (const PlotText& text : Texts(svg))
+            if (text.text == "region" || text.text.rfind("a tempo change", 0) == 0)
+                EXPECT_LT(text.y + 4, top - 3) << "\"" << text.text << "\" meets the curve";
+
+        // The measure lines' labels come last before the axis's name.
+        const std::vector<PlotText> texts = Texts(svg);
+        const auto axisName = std::find_if(texts.begin(), texts.end(),
+                                           [](const PlotText& t) { return t.text == "measure"; });
+        ASSERT_NE(axisName, texts.end());
+        ASSERT_NE(axisName, texts.begin());
+        EXPECT_EQ((axisName - 1)->text, row.lastLabel);
+    }
+}
+
+// A removal leaves less to plot; the plot shows the tempo map before it in
+// grey beneath the one after it, and the bpm axis spans both.
+TEST_F(DemoOutputs, TheRemovalsPlotShowsTheTempoMapBeforeAndAfterIt)
+{
+    const DemoOutcome outcome = RunDemoCaught({"--remove", "--from", "1", "--to", "3"});
+    ASSERT_EQ(outcome.status, DEMO_DONE) << outcome.err;
+    const std::string& svg = outcome.result.plot;
+    EXPECT_NE(svg.find("class=\"tempo-before\""), std::string::npos);
+    // The bundled records at measures 1 and 3, in the plotted measures 1 to 4.
+    size_t before = 0;
+    for (size_t at = svg.find("class=\"record-before\""); at != std::string::npos;
+         at = svg.find("class=\"record-before\"", at + 1))
+        ++before;
+    EXPECT_EQ(before, 2u);
+    EXPECT_TRUE(ParsePlot(svg).dots.empty());
+    for (const char* label : {"80", "100", "before", "after: no tempo change in these measures"})
+        EXPECT_TRUE(HasText(svg, label)) << label;
+    EXPECT_NE(outcome.out.find("before the removal, the score held 3 tempo records:"),
+              std::string::npos)
+        << outcome.out;
+
+    // A ramp's plot shows only the map after it.
+    const DemoOutcome ramp = RunDemoCaught({});
+    ASSERT_EQ(ramp.status, DEMO_DONE) << ramp.err;
+    EXPECT_EQ(ramp.result.plot.find("tempo-before"), std::string::npos);
 }
 
 }  // namespace

@@ -301,3 +301,59 @@ TEST_F(DemoRun, InteractiveLeavesTheDialogAndItsMessagesToThePersonAndPicturesTh
 }
 
 }  // namespace
+
+namespace {
+
+// The plug-in stores its settings when the host closes; the next run fills
+// the dialog from them only when asked to, so that a run's picture shows
+// what that run entered or the defaults, never the run before it.
+TEST_F(DemoRun, StartsFromTheDefaultSettingsUnlessAskedToKeepTheStoredOnes)
+{
+    const std::vector<std::string> remove = {"--remove", "--from", "1", "--to", "3"};
+    const DemoOutcome first = RunDemoCaught(remove);
+    ASSERT_EQ(first.status, DEMO_DONE) << first.err;
+    const ShownTempoSettings defaults = ReadShownSettings(first.result.filledIn);
+
+    const DemoOutcome stored =
+        RunDemoCaught({"--start", "half=80", "--stop", "dotted-8th=40", "--after", "none"});
+    ASSERT_EQ(stored.status, DEMO_DONE) << stored.err;
+
+    struct Row {
+        const char* name;
+        bool keep;
+        ShownTempoSettings shown;
+    };
+    const Row rows[] = {
+        {"--keep-settings", true, Shown(NOTE_HALF, false, "80", NOTE_8TH, true, "40", AFTER_NONE, true)},
+        {"without it", false, defaults},
+        // What the last run stored: that run started from the defaults.
+        {"--keep-settings after a run without it", true, defaults},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> arguments = remove;
+        if (row.keep)
+            arguments.push_back("--keep-settings");
+        const DemoOutcome outcome = RunDemoCaught(arguments);
+        ASSERT_EQ(outcome.status, DEMO_DONE) << outcome.err;
+        EXPECT_TRUE(ReadShownSettings(outcome.result.filledIn) == row.shown);
+    }
+    EXPECT_FALSE(defaults == rows[0].shown) << "the stored settings must differ from the defaults";
+}
+
+// --quiet leaves out the trace of the host's calls, and nothing else.
+TEST_F(DemoRun, QuietLeavesOutTheHostCallTraceButNotTheResults)
+{
+    const DemoOutcome loud = RunDemoCaught({});
+    const DemoOutcome quiet = RunDemoCaught({"--quiet"});
+    ASSERT_EQ(loud.status, DEMO_DONE) << loud.err;
+    ASSERT_EQ(quiet.status, DEMO_DONE) << quiet.err;
+    EXPECT_NE(loud.out.find("FinaleExtensionInvoke(region) = "), std::string::npos);
+    EXPECT_EQ(quiet.out.find("FinaleExtension"), std::string::npos) << quiet.out;
+    EXPECT_EQ(quiet.out.find("loaded "), std::string::npos) << quiet.out;
+    EXPECT_EQ(quiet.result.table, loud.result.table);
+    EXPECT_NE(quiet.out.find(quiet.result.table), std::string::npos);
+    EXPECT_NE(quiet.out.find("region: from measure 1"), std::string::npos);
+}
+
+}  // namespace
