@@ -10,10 +10,12 @@
 constexpr int16_t NOTE_VALUE_COUNT = NOTE_WHOLE + 1;
 constexpr int16_t AFTER_ACTION_COUNT = AFTER_INSERT_START_TEMPO + 1;
 
-// The most characters a tempo edit takes: the digits of TEMPO_MAX_BPM. The
-// host hands the module only the low 16 bits of an edit's number, so a longer
-// entry such as 65636 would come back as 100 and pass the range check.
-constexpr int16_t TEMPO_TEXT_LIMIT = 3;
+// The most characters a tempo edit takes. The host hands the module only the
+// low 16 bits of an edit's number, so an entry such as 65636 would come back
+// as 100 and pass the range check. Four digits stay below 32768 (the edits
+// take digits only), so every entry reaches the range check whole, and 601 to
+// 9999 get its error as any tempo above 600 does; three would cut 1000 to 100.
+constexpr int16_t TEMPO_TEXT_LIMIT = 4;
 
 // Fills every control from activeSettings and shows or hides Remove.
 void LoadDialogControls(HWND dialog);

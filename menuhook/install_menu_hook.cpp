@@ -6,10 +6,13 @@
 namespace {
 
 // The process that owns the host window is opened only to learn that it can
-// be, and the handle is closed at once. The narrowest right answers that as
-// well as all access would, and a handle that can do nothing is the only
-// kind the plug-in ever holds.
-constexpr DWORD PROCESS_TEST_ACCESS = PROCESS_QUERY_LIMITED_INFORMATION;
+// be, and the handle is closed at once. The window is the host's own, the
+// very process that has loaded the module, so all access grants nothing the
+// module does not already have. It is the value every Windows version
+// accepts: the narrower PROCESS_QUERY_LIMITED_INFORMATION is refused before
+// Vista, where the module would then never hook and never publish. Spelled
+// as a number, since the headers' PROCESS_ALL_ACCESS grew on Vista.
+constexpr DWORD PROCESS_TEST_ACCESS = 0x1F0FFF;
 
 bool CanOpenProcess(DWORD processId)
 {

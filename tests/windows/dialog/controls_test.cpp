@@ -47,27 +47,36 @@ TEST_F(ControlsTest, ArrowsKeepTheTempoWithin20To600)
 }
 
 // The host hands over only the low 16 bits of an edit's number: 65636 would
-// come back as 100 and pass as a valid tempo. The edits take three digits,
-// all that 600 needs, so that every number typed reaches the range check
-// whole.
-TEST_F(ControlsTest, TempoEditsTakeNoMoreThanThreeDigits)
+// come back as 100 and pass as a valid tempo. The edits take four digits, so
+// that every number typed is below 32768 and reaches the range check whole;
+// 601 to 9999 are then refused by that check, as any tempo above 600 is.
+TEST_F(ControlsTest, TempoEditsTakeFourDigitsAndRefuseEveryNumberAbove600)
 {
+    const char START_RANGE[] =
+        "The start value is out of range. Only values between 20 and 600 are allowed.";
+    const char STOP_RANGE[] =
+        "The stop value is out of range. Only values between 20 and 600 are allowed.";
     const struct {
+        const char* name;
         int edit;
+        const char* typed;
+        const char* shown;
         const char* message;
     } cases[] = {
-        {IDC_START_TEMPO,
-         "The start value is out of range. Only values between 20 and 600 are allowed."},
-        {IDC_STOP_TEMPO,
-         "The stop value is out of range. Only values between 20 and 600 are allowed."},
+        {"start 1000", IDC_START_TEMPO, "1000", "1000", START_RANGE},
+        {"start 9999", IDC_START_TEMPO, "9999", "9999", START_RANGE},
+        {"start 65636 is cut to 6563", IDC_START_TEMPO, "65636", "6563", START_RANGE},
+        {"stop 1000", IDC_STOP_TEMPO, "1000", "1000", STOP_RANGE},
+        {"stop 9999", IDC_STOP_TEMPO, "9999", "9999", STOP_RANGE},
+        {"stop 65636 is cut to 6563", IDC_STOP_TEMPO, "65636", "6563", STOP_RANGE},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.edit);
+        SCOPED_TRACE(c.name);
         ResetMessageBoxes();
-        ASSERT_EQ(Invoke(FourMeasures(), {Type(c.edit, "65636"), Look("typed"), Answer(IDOK),
+        ASSERT_EQ(Invoke(FourMeasures(), {Type(c.edit, c.typed), Look("typed"), Answer(IDOK),
                                           PressOk(), Look("after OK"), PressCancel()}),
                   1);
-        EXPECT_EQ(View("typed").Text(c.edit), "656");
+        EXPECT_EQ(View("typed").Text(c.edit), c.shown);
         EXPECT_TRUE(View("after OK").open) << "OK took the entry";
         ExpectMessageBoxes({{c.message, "Out of range error", MB_OK | MB_ICONHAND}},
                            LastDialogSession().dialog);
