@@ -31,3 +31,18 @@ int16_t ReadItemNumber(HWND dialog, int32_t item)
 {
     return LowHalf(HostGetDialogItemValue(dialog, item, TEMPO_EDIT_KIND, HOST_INTERFACE_VERSION));
 }
+
+void ShowRadioChoice(HWND dialog, int32_t firstItem, int16_t count, int16_t value)
+{
+    for (int16_t v = 0; v < count; ++v)
+        SetItemState(dialog, firstItem + v, RADIO_BUTTON_KIND, value == v);
+}
+
+int16_t ReadRadioChoice(HWND dialog, int32_t firstItem, int16_t count)
+{
+    const int16_t last = static_cast<int16_t>(count - 1);
+    for (int16_t v = 0; v < last; ++v)
+        if (IsItemOn(dialog, firstItem + v, RADIO_BUTTON_KIND))
+            return v;
+    return last;
+}

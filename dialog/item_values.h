@@ -23,3 +23,14 @@ bool IsItemOn(HWND dialog, int32_t item, int32_t kind);
 // The number in an edit, shown and read as a signed 16-bit value.
 void SetItemNumber(HWND dialog, int32_t item, int16_t number);
 int16_t ReadItemNumber(HWND dialog, int32_t item);
+
+// A radio set: `count` buttons from `firstItem`, button firstItem + v
+// standing for value v. Shows button `value` on and every other off, so a
+// value outside the set shows none on.
+void ShowRadioChoice(HWND dialog, int32_t firstItem, int16_t count, int16_t value);
+
+// The value of the first button that is on, of all but the last; the last
+// value when none of them is, so the last button is never asked. That keeps
+// the dialog's fallback: "whole" when no note button is on, "Insert Start
+// Tempo" when neither "None" nor "Insert Stop Tempo" is.
+int16_t ReadRadioChoice(HWND dialog, int32_t firstItem, int16_t count);

@@ -6,13 +6,6 @@
 
 namespace {
 
-// A stored value outside the set turns every button of the set off.
-void ShowRadioChoice(HWND dialog, int32_t firstItem, int16_t count, int16_t value)
-{
-    for (int16_t v = 0; v < count; ++v)
-        SetItemState(dialog, firstItem + v, RADIO_BUTTON_KIND, value == v);
-}
-
 // The up-down positions are not set: each takes its number from its edit.
 void PrepareTempoEntry(HWND dialog, int32_t spin, int32_t edit)
 {

@@ -29,29 +29,9 @@ void RefuseTempo(HWND dialog, int16_t which, int32_t edit)
     SelectAllText(dialog, edit);
 }
 
-// The first of the 16th to half buttons that is on; the whole note when none
-// is, so its own button is never asked.
-int16_t ReadNoteValue(HWND dialog, int32_t firstItem)
-{
-    for (int16_t v = 0; v < NOTE_WHOLE; ++v)
-        if (IsItemOn(dialog, firstItem + v, RADIO_BUTTON_KIND))
-            return v;
-    return NOTE_WHOLE;
-}
-
 int16_t ReadModifier(HWND dialog, int32_t item, int32_t kind)
 {
     return IsItemOn(dialog, item, kind) ? MODIFIER_DOTTED : MODIFIER_PLAIN;
-}
-
-// "Insert Start Tempo" when neither of the other two is on.
-int16_t ReadAfterAction(HWND dialog)
-{
-    if (IsItemOn(dialog, IDC_AFTER_NONE, RADIO_BUTTON_KIND))
-        return AFTER_NONE;
-    if (IsItemOn(dialog, IDC_AFTER_INSERT_STOP, RADIO_BUTTON_KIND))
-        return AFTER_INSERT_STOP_TEMPO;
-    return AFTER_INSERT_START_TEMPO;
 }
 
 int32_t HostTempoOf(const TempoEntry& entry)
@@ -91,15 +71,15 @@ int16_t ValidateAndStoreDialog(HWND dialog)
         return 0;
     }
 
-    start.noteValue = ReadNoteValue(dialog, IDC_START_16TH);
+    start.noteValue = ReadRadioChoice(dialog, IDC_START_16TH, NOTE_VALUE_COUNT);
     start.modifier = ReadModifier(dialog, IDC_START_DOTTED, START_DOTTED_KIND);
-    stop.noteValue = ReadNoteValue(dialog, IDC_STOP_16TH);
+    stop.noteValue = ReadRadioChoice(dialog, IDC_STOP_16TH, NOTE_VALUE_COUNT);
     stop.modifier = ReadModifier(dialog, IDC_STOP_DOTTED, STOP_DOTTED_KIND);
     if (HostTempoOf(start) == HostTempoOf(stop)) {
         ShowSameTempoError(dialog);
         return 0;
     }
 
-    StoreEntries(ReadAfterAction(dialog), start, stop);
+    StoreEntries(ReadRadioChoice(dialog, IDC_AFTER_NONE, AFTER_ACTION_COUNT), start, stop);
     return 1;
 }

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int NOTE_VALUE_BUTTONS = NOTE_WHOLE + 1;
-constexpr int AFTER_ACTION_BUTTONS = AFTER_INSERT_START_TEMPO + 1;
 constexpr int NONE_ON = -1;
 constexpr int SEVERAL_ON = -2;
 
@@ -33,9 +31,8 @@ int ChoiceShown(int stored, int count)
 
 std::string DescribeTempo(int noteValue, bool dotted, const std::string& bpm)
 {
-    static const char* const names[] = {"16th", "8th", "quarter", "half", "whole"};
-    std::string note = noteValue >= 0 && noteValue < NOTE_VALUE_BUTTONS
-                           ? names[noteValue]
+    std::string note = noteValue >= 0 && noteValue < NOTE_VALUE_COUNT
+                           ? NOTE_VALUES[noteValue].name
                            : (noteValue == SEVERAL_ON ? "several" : "none");
     return note + (dotted ? " dotted" : "") + " = \"" + bpm + "\"";
 }
@@ -80,13 +77,13 @@ bool ShownTempoSettings::operator==(const ShownTempoSettings& other) const
 ShownTempoSettings ReadShownSettings(const DialogView& view)
 {
     ShownTempoSettings shown;
-    shown.startNoteValue = ButtonOn(view, IDC_START_16TH, NOTE_VALUE_BUTTONS);
+    shown.startNoteValue = ButtonOn(view, IDC_START_16TH, NOTE_VALUE_COUNT);
     shown.startDotted = view.IsChecked(IDC_START_DOTTED);
     shown.startTempo = view.Text(IDC_START_TEMPO);
-    shown.stopNoteValue = ButtonOn(view, IDC_STOP_16TH, NOTE_VALUE_BUTTONS);
+    shown.stopNoteValue = ButtonOn(view, IDC_STOP_16TH, NOTE_VALUE_COUNT);
     shown.stopDotted = view.IsChecked(IDC_STOP_DOTTED);
     shown.stopTempo = view.Text(IDC_STOP_TEMPO);
-    shown.afterAction = ButtonOn(view, IDC_AFTER_NONE, AFTER_ACTION_BUTTONS);
+    shown.afterAction = ButtonOn(view, IDC_AFTER_NONE, AFTER_ACTION_COUNT);
     shown.removeShown = view.IsVisible(IDC_REMOVE);
     return shown;
 }
@@ -94,13 +91,13 @@ ShownTempoSettings ReadShownSettings(const DialogView& view)
 ShownTempoSettings ShownSettingsOf(const TempoSettings& settings)
 {
     ShownTempoSettings shown;
-    shown.startNoteValue = ChoiceShown(settings.startNoteValue, NOTE_VALUE_BUTTONS);
+    shown.startNoteValue = ChoiceShown(settings.startNoteValue, NOTE_VALUE_COUNT);
     shown.startDotted = settings.startModifier == MODIFIER_DOTTED;
     shown.startTempo = std::to_string(settings.startTempo);
-    shown.stopNoteValue = ChoiceShown(settings.stopNoteValue, NOTE_VALUE_BUTTONS);
+    shown.stopNoteValue = ChoiceShown(settings.stopNoteValue, NOTE_VALUE_COUNT);
     shown.stopDotted = settings.stopModifier == MODIFIER_DOTTED;
     shown.stopTempo = std::to_string(settings.stopTempo);
-    shown.afterAction = ChoiceShown(settings.afterAction, AFTER_ACTION_BUTTONS);
+    shown.afterAction = ChoiceShown(settings.afterAction, AFTER_ACTION_COUNT);
     shown.removeShown = settings.regionHasTempo != 0;
     return shown;
 }

@@ -212,21 +212,21 @@ inline void AddRandomRecords(Random& random, ScoreDocument& document, const Sele
     }
 }
 
-// Settings as the dialog's OK stores them: note values 0 to 4, plain or
-// dotted, 20 to 600 beats per minute, an after-action of 0 to 2. The fields
+// Settings as the dialog's OK stores them: note values of NOTE_VALUES, plain or
+// dotted, 20 to 600 beats per minute, an after-action of its set. The fields
 // the ramp does not read hold anything.
 inline TempoSettings RandomValidSettings(Random& random)
 {
     TempoSettings settings;
-    settings.startNoteValue = static_cast<std::int16_t>(random.Between(0, 4));
+    settings.startNoteValue = static_cast<std::int16_t>(random.Between(0, NOTE_VALUE_COUNT - 1));
     settings.startModifier = random.OneOf<std::int16_t>({MODIFIER_PLAIN, MODIFIER_DOTTED});
     settings.startTempo = static_cast<std::int16_t>(random.Between(TEMPO_MIN_BPM, TEMPO_MAX_BPM));
     settings.startDivisor = random.AnyInt16();
-    settings.stopNoteValue = static_cast<std::int16_t>(random.Between(0, 4));
+    settings.stopNoteValue = static_cast<std::int16_t>(random.Between(0, NOTE_VALUE_COUNT - 1));
     settings.stopModifier = random.OneOf<std::int16_t>({MODIFIER_PLAIN, MODIFIER_DOTTED});
     settings.stopTempo = static_cast<std::int16_t>(random.Between(TEMPO_MIN_BPM, TEMPO_MAX_BPM));
     settings.stopDivisor = random.AnyInt16();
-    settings.afterAction = static_cast<std::int16_t>(random.Between(0, 2));
+    settings.afterAction = static_cast<std::int16_t>(random.Between(0, AFTER_ACTION_COUNT - 1));
     settings.reserved1 = random.AnyInt16();
     settings.reserved2 = random.AnyInt16();
     settings.regionHasTempo = random.AnyInt16();

@@ -231,24 +231,30 @@ inline std::int16_t ReportedCount(std::int64_t deleted)
 // ---- The ramp --------------------------------------------------------------
 
 // The host tempo value: ticks per minute x 65536 / 60000 in the host's order
-// of steps. A note value outside 16th..whole has no tempo (0); any modifier
-// but dotted is plain.
+// of steps. A note value outside the table has no tempo (0); any modifier but
+// dotted is plain. The beats' ticks are the table's; the steps are the rule's.
 inline std::int32_t HostTempo(std::int16_t noteValue, std::int16_t bpm, std::int16_t modifier)
 {
-    if (noteValue < 0 || noteValue > 4)
+    if (noteValue < 0 || noteValue >= NOTE_VALUE_COUNT)
         return 0;
-    std::int64_t ticks = std::int64_t{256} << noteValue;
+    std::int64_t ticks = NOTE_VALUES[noteValue].ticks;
     if (modifier == MODIFIER_DOTTED)
         ticks = ticks * 15 / 10;
     return static_cast<std::int32_t>(ticks * 4096 * bpm / 60 * 16 / 1000);
 }
 
-// Distance x last value / 1024, truncated toward zero, must pass 20000. Formed
-// in 128 bits, so that the rule holds exactly at any distance.
+// Distance x last value / 1024, truncated toward zero, must pass 20000: a
+// product of the same sign in both factors and of at least 20001 x 1024. The
+// product itself can pass 64 bits (a distance over 2^32 ticks times a large
+// value), so the distance is compared with the quotient instead, exactly.
 inline bool SpacingPassed(std::int64_t distance, std::int32_t lastValue)
 {
-    const __int128 product = static_cast<__int128>(distance) * lastValue;
-    return product / 1024 > 20000;
+    constexpr std::int64_t LEAST_PRODUCT = std::int64_t{20001} * 1024;
+    if (distance == 0 || lastValue == 0 || (distance < 0) != (lastValue < 0))
+        return false;
+    const std::int64_t d = distance < 0 ? -distance : distance;
+    const std::int64_t v = lastValue < 0 ? -std::int64_t{lastValue} : std::int64_t{lastValue};
+    return d >= (LEAST_PRODUCT + v - 1) / v;
 }
 
 // The three forms, each evaluated left to right with truncating divisions.

@@ -122,11 +122,11 @@ TEST_F(ControlsTest, EveryControlIsMovedWithItsOwnValueKind)
                                 {IDC_STOP_DOTTED, HOST_VALUE_BUTTON_ALT},
                                 {IDC_START_TEMPO, HOST_VALUE_NUMBER},
                                 {IDC_STOP_TEMPO, HOST_VALUE_NUMBER}};
-    for (int v = 0; v <= NOTE_WHOLE; ++v) {
+    for (int v = 0; v < NOTE_VALUE_COUNT; ++v) {
         kinds[IDC_START_16TH + v] = HOST_VALUE_BUTTON_ALT;
         kinds[IDC_STOP_16TH + v] = HOST_VALUE_BUTTON_ALT;
     }
-    for (int a = 0; a <= AFTER_INSERT_START_TEMPO; ++a)
+    for (int a = 0; a < AFTER_ACTION_COUNT; ++a)
         kinds[IDC_AFTER_NONE + a] = HOST_VALUE_BUTTON_ALT;
 
     // Whole notes, so that OK asks every note button it asks at all.

@@ -99,7 +99,7 @@ ValidEntries RandomValidEntries(SeededRandom& random)
 {
     auto tempo = [&random] {
         TempoChoice choice;
-        choice.noteValue = static_cast<std::int16_t>(random.Between(NOTE_16TH, NOTE_WHOLE));
+        choice.noteValue = static_cast<std::int16_t>(random.Between(0, NOTE_VALUE_COUNT - 1));
         choice.dotted = random.Percent(30);
         choice.bpm = std::to_string(random.Between(TEMPO_MIN_BPM, TEMPO_MAX_BPM));
         return choice;
@@ -112,7 +112,7 @@ ValidEntries RandomValidEntries(SeededRandom& random)
     do
         entries.stop = tempo();
     while (speed(entries.stop) == speed(entries.start));
-    entries.afterAction = static_cast<std::int16_t>(random.Between(AFTER_NONE, AFTER_INSERT_START_TEMPO));
+    entries.afterAction = static_cast<std::int16_t>(random.Between(0, AFTER_ACTION_COUNT - 1));
     return entries;
 }
 
