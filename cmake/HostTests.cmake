@@ -22,7 +22,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 # emulated host and GoogleTest; every test case becomes a ctest test.
 function(add_host_test name)
     add_executable(${name} ${ARGN})
-    target_link_libraries(${name} PRIVATE emulated_host GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE emulated_host test_support GTest::gtest GTest::gmock GTest::gtest_main)
     target_link_options(${name} PRIVATE -static
         ${CMAKE_SOURCE_DIR}/host/finale_exports.def)
     set_target_properties(${name} PROPERTIES

@@ -15,7 +15,7 @@
 #include "fuzz/fuzz_input.h"
 #include "shell/module_settings.h"
 #include "tempo/region_tempo.h"
-#include "tests/native/region_model.h"
+#include "tests/support/rule_model.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "engine_fixture.h"
 #include "property_fixture.h"
-#include "random_document.h"
-#include "region_model.h"
+#include "tests/support/random_document.h"
+#include "tests/support/rule_model.h"
 #include "shell/module_settings.h"
 #include "tempo/region_tempo.h"
 

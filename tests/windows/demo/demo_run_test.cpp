@@ -9,7 +9,7 @@
 #include "host/dialog_runner.h"
 #include "host/document/host_call_log.h"
 #include "host/document/score_document.h"
-#include "host/document/selection_region.h"
+#include "tests/support/selection_region.h"
 #include "host/message_boxes.h"
 #include "host/tempo_dialog_user.h"
 #include "tempo/tempo_settings.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/document/selection_region.h"
+#include "tests/support/selection_region.h"
 #include "host/dialog_user.h"
 #include "host/document/score_document.h"
 #include "host/emulated_host.h"

@@ -1,4 +1,4 @@
-#include "host/document/selection_region.h"
+#include "tests/support/selection_region.h"
 #include "tests/windows/reliability/reliability_host.h"
 
 #include <cstdio>

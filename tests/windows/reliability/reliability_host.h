@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "host/document/selection_region.h"
+#include "tests/support/selection_region.h"
 #include "host/document/score_document.h"
 #include "host/emulated_host.h"
-#include "host/seeded_run.h"
+#include "tests/support/seeded_run.h"
 #include "host/tempo_dialog_user.h"
 #include "shell/host_interface.h"
 

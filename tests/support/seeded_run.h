@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "host/seeded_random.h"
+#include "tests/support/seeded_random.h"
 
 struct SeededRun {
     std::string what;

@@ -1,4 +1,4 @@
-#include "host/seeded_run.h"
+#include "tests/support/seeded_run.h"
 
 #include <cstdio>
 #include <cstdlib>

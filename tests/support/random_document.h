@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "host/document/selection_region.h"
+#include "tests/support/selection_region.h"
 #include "host/document/score_document.h"
-#include "host/seeded_random.h"
+#include "tests/support/seeded_random.h"
 #include "shell/host_interface.h"
 #include "tempo/tempo_record.h"
 #include "tempo/tempo_settings.h"
