@@ -27,9 +27,9 @@ protected:
     // Reports at most a few failing cases, each with the seed that replays it.
     void ForEachRamp(const char* name, const std::function<void(const RampRun&)>& property)
     {
-        const PropertyRun run = PropertyRunFromEnvironment(name);
+        const SeededRun run = PropertyRunFromEnvironment(name);
         int failingCases = 0;
-        for (int i = 0; i < run.iterations && failingCases < MAX_REPORTED_CASES; ++i) {
+        for (int i = 0; i < run.count && failingCases < MAX_REPORTED_CASES; ++i) {
             document().Reset();
             Random random(run.SeedOf(i));
             RampRun ramp;

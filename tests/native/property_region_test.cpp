@@ -22,9 +22,9 @@ protected:
     void ForEachCase(const char* property,
                      const std::function<void(Random&, const SelectionRegion&)>& check)
     {
-        const PropertyRun run = PropertyRunFromEnvironment(property);
+        const SeededRun run = PropertyRunFromEnvironment(property);
         int failingCases = 0;
-        for (int i = 0; i < run.iterations && failingCases < MAX_REPORTED_CASES; ++i) {
+        for (int i = 0; i < run.count && failingCases < MAX_REPORTED_CASES; ++i) {
             document().Reset();
             Random random(run.SeedOf(i));
             const SelectionRegion region = random.Percent(50)

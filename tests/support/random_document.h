@@ -14,7 +14,7 @@
 
 #include "tests/support/selection_region.h"
 #include "host/document/score_document.h"
-#include "tests/support/seeded_random.h"
+#include "tests/support/seeded_run.h"
 #include "shell/host_interface.h"
 #include "tempo/tempo_record.h"
 #include "tempo/tempo_settings.h"
@@ -23,34 +23,20 @@ using Random = SeededRandom;
 
 // The seed and the number of cases of a property run: OSTREL_SEED and
 // OSTREL_ITERATIONS when set, else the fixed defaults that CI runs. Case i
-// uses the seed base + i, so that OSTREL_SEED=<its seed> OSTREL_ITERATIONS=1
-// replays it alone.
-struct PropertyRun {
-    std::uint64_t baseSeed;
-    int iterations;
-
-    std::uint64_t SeedOf(int iteration) const { return baseSeed + static_cast<std::uint64_t>(iteration); }
-};
-
+// uses the seed SeedOf(i), so that its ReplayAlone line replays it alone.
 constexpr std::uint64_t DEFAULT_PROPERTY_SEED = 20240601;
 constexpr int DEFAULT_PROPERTY_ITERATIONS = 500;
 
-inline PropertyRun PropertyRunFromEnvironment(const char* property)
+inline SeededRun PropertyRunFromEnvironment(const char* property)
 {
-    PropertyRun run{DEFAULT_PROPERTY_SEED, DEFAULT_PROPERTY_ITERATIONS};
-    if (const char* seed = std::getenv("OSTREL_SEED"))
-        run.baseSeed = std::strtoull(seed, nullptr, 10);
-    if (const char* iterations = std::getenv("OSTREL_ITERATIONS"))
-        run.iterations = std::atoi(iterations);
-    std::printf("[ property ] %s: OSTREL_SEED=%llu OSTREL_ITERATIONS=%d\n", property,
-                static_cast<unsigned long long>(run.baseSeed), run.iterations);
-    return run;
+    return SeededRunFromEnvironment(property, "OSTREL_ITERATIONS", DEFAULT_PROPERTY_ITERATIONS,
+                                    DEFAULT_PROPERTY_SEED);
 }
 
-inline std::string ReplayHint(const PropertyRun& run, int iteration)
+inline std::string ReplayHint(const SeededRun& run, int iteration)
 {
-    return "case " + std::to_string(iteration) + ", replay with OSTREL_SEED=" +
-           std::to_string(run.SeedOf(iteration)) + " OSTREL_ITERATIONS=1";
+    return "case " + std::to_string(iteration) + ", replay alone with " +
+           run.ReplayAlone(iteration);
 }
 
 // ---- Regions and documents ---------------------------------------------------

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -120,8 +121,10 @@ inline std::int64_t ExactRegionLength(const SelectionRegion& region,
 }
 
 // The engine's length is a 32-bit number; a sum that does not fit keeps its
-// sign at the nearest 32-bit value, which is what the engine promises.
-inline std::int32_t RegionLengthIn32Bits(std::int64_t exact)
+// sign at the nearest 32-bit value. The module saturates it rather than let
+// it wrap: a wrapped length could come out as 0 or with the wrong sign and
+// turn the ramp around.
+inline std::int32_t In32Bits(std::int64_t exact)
 {
     if (exact > INT32_MAX)
         return INT32_MAX;
@@ -222,7 +225,9 @@ inline RemovalOutcome Remove(const MeasureRecords& before, const SelectionRegion
     return outcome;
 }
 
-// The count the removal reports: 16 bits, never negative.
+// The count the removal reports: 16 bits, never negative. The module
+// saturates it at 32767, since a wrapped count would tell the user that a
+// negative number of records was removed.
 inline std::int16_t ReportedCount(std::int64_t deleted)
 {
     return static_cast<std::int16_t>(deleted > 32767 ? 32767 : deleted);
@@ -273,6 +278,35 @@ inline int InterpolationForm(std::int64_t g)
     return g <= 15000 ? 1 : (g <= 200000 ? 2 : 3);
 }
 
+// The value of a grid record at `g` ticks into the ramp. Two changes from
+// the bare rule, both made by the module on purpose:
+// - The position is held to the measured length, 0 to `length`: the walk
+//   passes the length only when the host's answers contradict each other,
+//   and beyond it the line would run past the stop tempo (past 32 bits for
+//   large positions). A length of 0 or less leaves nothing to interpolate
+//   over, and the points keep the start value.
+// - The value never steps back against the ramp's direction: past 15000
+//   ticks the coarser forms cut the span to whole steps first, which can give
+//   back more than the finer form had reached (a quarter at 100 to 101 over
+//   74 measures would fall back to the start value for two thirds of the
+//   way), so such a value keeps the last record's. `hasLast` says whether
+//   there is a last record.
+inline std::int32_t RecordValue(std::int32_t startValue, std::int32_t stopValue, std::int64_t g,
+                                std::int32_t length, bool hasLast, std::int32_t lastValue)
+{
+    std::int32_t value = startValue;
+    if (length > 0) {
+        const std::int64_t held = g < 0 ? 0 : (g > length ? length : g);
+        const std::int64_t span = std::int64_t{stopValue} - startValue;
+        value = static_cast<std::int32_t>(startValue + RampOffset(span, held, length));
+    }
+    if (hasLast && stopValue > startValue && value < lastValue)
+        return lastValue;
+    if (hasLast && stopValue < startValue && value > lastValue)
+        return lastValue;
+    return value;
+}
+
 struct RampValues {
     std::int32_t startValue;
     std::int32_t stopValue;
@@ -292,10 +326,16 @@ struct FinalPlace {
     std::int32_t value = 0;
 };
 
-// The table of the final record. The insert actions write on the first tick
-// after the region; after measure 32767 there is no measure to hold that tick,
-// and nothing is written. Any action other than the two inserts counts as
-// "None".
+// The table of the final record, with two changes the module makes on
+// purpose:
+// - The insert actions write on the first tick after the region. After
+//   measure 32767 there is no measure to hold it (endMeasure + 1 would wrap
+//   to the score's first measure), and any place inside the region would
+//   override the ramp's end and count as the region's own tempo data, so
+//   nothing is written.
+// - Any action other than the two inserts counts as "None", the one that
+//   writes nothing past the region: a stored value outside the set must not
+//   put a record where the user asked for none.
 inline FinalPlace FinalRecordPlace(const TempoSettings& settings, const SelectionRegion& region)
 {
     const RampValues values = ValuesOf(settings);
@@ -432,7 +472,7 @@ inline RampCalls ParseRampCalls(const TempoSettings& settings, const SelectionRe
         }
         calls.lengthAnswers.push_back(log[at++].result);
     }
-    calls.regionLength = RegionLengthIn32Bits(ExactRegionLength(region, calls.lengthAnswers));
+    calls.regionLength = In32Bits(ExactRegionLength(region, calls.lengthAnswers));
 
     for (; at < log.size(); ++at) {
         if (log[at].ordinal == HOST_ORDINAL_LOAD_RECORD)
@@ -555,46 +595,30 @@ inline std::vector<std::string> CheckSpacing(const std::vector<GridPoint>& point
     return problems;
 }
 
-// Each record's value is the start value plus the offset of the form its
-// ramp position takes. A ramp position outside the measured length (possible
-// only when the host's answers contradict each other) has no value by the
-// rule; it must still lie between the start and the stop value.
+// Each record's value follows RecordValue, judged from the record written
+// before it.
 inline std::vector<std::string> CheckValues(const TempoSettings& settings,
                                             const std::vector<GridRecord>& records,
                                             std::int32_t regionLength)
 {
     std::vector<std::string> problems;
     const RampValues values = ValuesOf(settings);
-    const std::int64_t span = std::int64_t{values.stopValue} - values.startValue;
-    const std::int32_t lowest = std::min(values.startValue, values.stopValue);
-    const std::int32_t highest = std::max(values.startValue, values.stopValue);
-    bool anyBefore = false;
-    std::int32_t before = 0;  // the value of the record before
+    bool hasLast = false;
+    std::int32_t last = 0;
     for (const GridRecord& record : records) {
         if (problems.size() == 3)
             break;
-        auto where = [&record]() {
-            return "measure " + std::to_string(record.measure) + " position " +
-                   std::to_string(record.position) + " (ramp position " +
-                   std::to_string(record.rampPosition) + "): value " + std::to_string(record.value);
-        };
-        if (regionLength > 0 && record.rampPosition >= 0 && record.rampPosition <= regionLength) {
-            std::int64_t expected =
-                values.startValue + RampOffset(span, record.rampPosition, regionLength);
-            // A value never steps back against the ramp's direction: where
-            // the coarser forms' truncation would, the record before is kept.
-            if (anyBefore && span > 0 && expected < before)
-                expected = before;
-            if (anyBefore && span < 0 && expected > before)
-                expected = before;
-            if (record.value != expected)
-                problems.push_back(where() + ", the rule gives " + std::to_string(expected) +
-                                   " over a length of " + std::to_string(regionLength));
-        } else if (record.value < lowest || record.value > highest) {
-            problems.push_back(where() + " lies beyond the start and the stop value");
-        }
-        anyBefore = true;
-        before = record.value;
+        const std::int32_t expected = RecordValue(values.startValue, values.stopValue,
+                                                  record.rampPosition, regionLength, hasLast, last);
+        if (record.value != expected)
+            problems.push_back("measure " + std::to_string(record.measure) + " position " +
+                               std::to_string(record.position) + " (ramp position " +
+                               std::to_string(record.rampPosition) + "): value " +
+                               std::to_string(record.value) + ", the rule gives " +
+                               std::to_string(expected) + " over a length of " +
+                               std::to_string(regionLength));
+        hasLast = true;
+        last = record.value;
     }
     return problems;
 }
@@ -716,6 +740,50 @@ inline std::vector<std::string> CheckDocumentAfterRamp(const MeasureRecords& bef
                                (InWalk(region, m) ? " (in the walk)" : " (outside the walk)"));
     }
     return problems;
+}
+
+// ---- The whole ramp, from the rules alone ---------------------------------
+
+// One record the ramp writes.
+struct RampRecord {
+    std::int16_t measure;
+    std::int32_t position;
+    std::int32_t tempoValue;
+};
+
+// Every record the ramp writes over `region`, in the order it writes them,
+// when the host answers each measure's duration with `durationOf` and
+// accepts every creation.
+inline std::vector<RampRecord> ExpectedRamp(const TempoSettings& settings,
+                                            const SelectionRegion& region,
+                                            const std::function<std::int32_t(std::int16_t)>& durationOf)
+{
+    std::vector<std::int32_t> durations;
+    for (std::int16_t m : WalkMeasures(region))
+        durations.push_back(durationOf(m));
+    const std::int32_t length = In32Bits(ExactRegionLength(region, durations));
+    const RampValues values = ValuesOf(settings);
+    std::vector<RampRecord> records;
+    std::int64_t lastRampPosition = 0;
+    std::int32_t lastValue = 0;
+    for (const GridPoint& point : GridOf(region, durations)) {
+        if (!point.first && !SpacingPassed(point.rampPosition - lastRampPosition, lastValue))
+            continue;
+        const std::int32_t value = RecordValue(values.startValue, values.stopValue,
+                                               point.rampPosition, length, !records.empty(),
+                                               lastValue);
+        records.push_back({point.measure, static_cast<std::int32_t>(point.position), value});
+        lastRampPosition = point.rampPosition;
+        lastValue = value;
+    }
+    const FinalPlace final = FinalRecordPlace(settings, region);
+    if (final.written) {
+        std::int64_t position = final.position;
+        if (final.needsDuration)
+            position = std::int64_t{durationOf(region.endMeasure)} - 1;
+        records.push_back({final.measure, In32Bits(position), final.value});
+    }
+    return records;
 }
 
 }  // namespace model

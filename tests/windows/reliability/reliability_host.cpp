@@ -1,4 +1,3 @@
-#include "tests/support/selection_region.h"
 #include "tests/windows/reliability/reliability_host.h"
 
 #include <cstdio>
@@ -8,6 +7,8 @@
 #include "host/dialog_user.h"
 #include "host/document/host_call_log.h"
 #include "host/document/score_document.h"
+#include "tests/support/rule_model.h"
+#include "tests/support/selection_region.h"
 #include "host/fault_guard.h"
 #include "host/host_lifecycle.h"
 #include "host/message_boxes.h"
@@ -87,12 +88,8 @@ bool SameRecords(const Records& a, const Records& b)
 
 std::int32_t HostTempoOf(std::int16_t noteValue, std::int32_t bpm, bool dotted)
 {
-    std::int64_t ticks = std::int64_t{256} << noteValue;
-    if (dotted)
-        ticks = ticks * 15 / 10;
-    std::int64_t value = ticks * 4096 * bpm;
-    value = value / 60 * 16 / 1000;
-    return static_cast<std::int32_t>(value);
+    return model::HostTempo(noteValue, static_cast<std::int16_t>(bpm),
+                            dotted ? MODIFIER_DOTTED : MODIFIER_PLAIN);
 }
 
 ValidEntries RandomValidEntries(SeededRandom& random)
