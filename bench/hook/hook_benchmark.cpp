@@ -20,7 +20,7 @@
 
 #include "host/emulated_host.h"
 #include "host/host_lifecycle.h"
-#include "host/watched_calls.h"
+#include "host/watch/watched_calls.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <map>
 
 #include "dialog/dialog_ids.h"
-#include "host/dialog_runner.h"
+#include "host/windows/dialog_runner.h"
 #include "host/document/host_call_log.h"
 #include "host/document/score_document.h"
 #include "tests/support/selection_region.h"
-#include "host/message_boxes.h"
-#include "host/tempo_dialog_user.h"
+#include "host/windows/message_boxes.h"
+#include "host/user/tempo_dialog_user.h"
 #include "tempo/tempo_settings.h"
 #include "tests/support/ramp_examples.h"
 

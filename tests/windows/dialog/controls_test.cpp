@@ -8,8 +8,8 @@
 #include <set>
 
 #include "dialog/dialog_ids.h"
-#include "host/dialog_operations.h"
-#include "host/dialog_runner.h"
+#include "host/windows/dialog_operations.h"
+#include "host/windows/dialog_runner.h"
 #include "host/document/host_call_log.h"
 
 namespace {

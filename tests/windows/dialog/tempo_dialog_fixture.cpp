@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "host/dialog_runner.h"
+#include "host/windows/dialog_runner.h"
 #include "host/document/host_call_log.h"
 #include "host/fault_guard.h"
 #include "host/host_lifecycle.h"

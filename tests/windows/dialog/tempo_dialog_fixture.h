@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "tests/support/selection_region.h"
-#include "host/dialog_user.h"
+#include "host/user/dialog_user.h"
 #include "host/document/score_document.h"
 #include "host/emulated_host.h"
-#include "host/message_boxes.h"
-#include "host/tempo_dialog_user.h"
+#include "host/windows/message_boxes.h"
+#include "host/user/tempo_dialog_user.h"
 #include "shell/host_interface.h"
 #include "tempo/tempo_settings.h"
 

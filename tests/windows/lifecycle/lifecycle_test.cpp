@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "host/dialog_runner.h"
-#include "host/dialog_user.h"
+#include "host/windows/dialog_runner.h"
+#include "host/user/dialog_user.h"
 #include "host/document/score_document.h"
 #include "host/emulated_host.h"
 #include "host/fault_guard.h"
 #include "host/host_lifecycle.h"
 #include "host/menu_block.h"
-#include "host/message_boxes.h"
+#include "host/windows/message_boxes.h"
 #include "host/registry_settings.h"
-#include "host/tempo_dialog_user.h"
-#include "host/watched_calls.h"
+#include "host/user/tempo_dialog_user.h"
+#include "host/watch/watched_calls.h"
 #include "shell/host_interface.h"
 #include "tempo/tempo_settings.h"
 

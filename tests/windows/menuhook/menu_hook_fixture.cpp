@@ -3,7 +3,7 @@
 #include "host/fault_guard.h"
 #include "host/host_lifecycle.h"
 #include "host/registry_settings.h"
-#include "host/watched_calls.h"
+#include "host/watch/watched_calls.h"
 
 const std::string COMMAND_TEXT = "Ostrel &Tempo [v 1.02]...";
 

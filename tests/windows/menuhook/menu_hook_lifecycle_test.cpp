@@ -7,8 +7,8 @@
 
 #include "host/host_lifecycle.h"
 #include "host/menu_block.h"
-#include "host/menu_layout.h"
-#include "host/watched_calls.h"
+#include "host/windows/menu_layout.h"
+#include "host/watch/watched_calls.h"
 #include "tests/windows/menuhook/menu_hook_fixture.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "dialog/dialog_ids.h"
-#include "host/dialog_runner.h"
+#include "host/windows/dialog_runner.h"
 #include "host/document/score_document.h"
 #include "host/fault_guard.h"
 #include "host/host_lifecycle.h"
 #include "host/menu_block.h"
-#include "host/message_boxes.h"
-#include "host/watched_calls.h"
+#include "host/windows/message_boxes.h"
+#include "host/watch/watched_calls.h"
 
 namespace {
 

@@ -3,17 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/dialog_runner.h"
-#include "host/dialog_user.h"
+#include "host/windows/dialog_runner.h"
+#include "host/user/dialog_user.h"
 #include "host/document/host_call_log.h"
 #include "host/document/score_document.h"
 #include "tests/support/rule_model.h"
 #include "tests/support/selection_region.h"
 #include "host/fault_guard.h"
 #include "host/host_lifecycle.h"
-#include "host/message_boxes.h"
+#include "host/windows/message_boxes.h"
 #include "host/registry_settings.h"
-#include "host/watched_calls.h"
+#include "host/watch/watched_calls.h"
 #include "tempo/tempo_settings.h"
 
 const char COMMAND_TEXT[] = "Ostrel &Tempo [v 1.02]...";

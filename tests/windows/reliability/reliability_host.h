@@ -17,7 +17,7 @@
 #include "host/document/score_document.h"
 #include "host/emulated_host.h"
 #include "tests/support/seeded_run.h"
-#include "host/tempo_dialog_user.h"
+#include "host/user/tempo_dialog_user.h"
 #include "shell/host_interface.h"
 
 // The command's text, as Enumerate describes it and the menu shows it.

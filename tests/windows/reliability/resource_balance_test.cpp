@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "host/import_patch.h"
-#include "host/resource_counts.h"
+#include "host/watch/import_patch.h"
+#include "host/watch/resource_counts.h"
 #include "tests/windows/reliability/reliability_host.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <cstring>
 
 #include "dialog/dialog_ids.h"
-#include "host/dialog_runner.h"
+#include "host/windows/dialog_runner.h"
 #include "host/document/score_document.h"
 #include "host/fault_guard.h"
 #include "host/host_lifecycle.h"
 #include "host/registry_settings.h"
-#include "host/resource_counts.h"
-#include "host/watched_calls.h"
+#include "host/watch/resource_counts.h"
+#include "host/watch/watched_calls.h"
 #include "tests/windows/reliability/reliability_host.h"
 
 namespace {

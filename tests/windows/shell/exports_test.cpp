@@ -8,7 +8,7 @@
 #include "host/document/host_call_log.h"
 #include "host/emulated_host.h"
 #include "host/fault_guard.h"
-#include "host/message_boxes.h"
+#include "host/windows/message_boxes.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/emulated_host.h"
-#include "host/import_patch.h"
+#include "host/watch/import_patch.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/import_patch.h"
+#include "host/watch/import_patch.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "host/dialog_runner.h"
+#include "host/windows/dialog_runner.h"
 
 #include <map>
 
-#include "host/dialog_user.h"
+#include "host/user/dialog_user.h"
 
 namespace {
 

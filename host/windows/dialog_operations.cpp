@@ -3,14 +3,14 @@
 // runner's, an existing control of the kind's class, a kind it knows, a
 // button value of 1 or 0) and fails the call on a mismatch, then logs the
 // call with its answer.
-#include "host/dialog_operations.h"
+#include "host/windows/dialog_operations.h"
 
 #include <windows.h>
 
 #include <string>
 
 #include "dialog/tempo_dialog.h"
-#include "host/dialog_runner.h"
+#include "host/windows/dialog_runner.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/menu_layout.h"
+#include "host/windows/menu_layout.h"
 
 #include <utility>
 

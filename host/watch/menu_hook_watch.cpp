@@ -1,5 +1,5 @@
 // The menu publisher's calls into Windows, recorded and, on request, failed.
-#include "host/watched_calls.h"
+#include "host/watch/watched_calls.h"
 
 namespace {
 

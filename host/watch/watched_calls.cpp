@@ -1,8 +1,8 @@
-#include "host/watched_calls.h"
+#include "host/watch/watched_calls.h"
 
 #include <utility>
 
-#include "host/import_patch.h"
+#include "host/watch/import_patch.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // own modal loop and acts only through the real dialog manager, as a person
 // would: it clicks buttons it can see, types into edits, presses the arrows
 // of up-down controls, drags the dialog and looks at what the dialog shows.
-// Message boxes are answered by the message-box user (host/message_boxes.h);
+// Message boxes are answered by the message-box user (host/windows/message_boxes.h);
 // a script queues those answers with Answer() before the click that opens
 // the box.
 //

@@ -1,6 +1,6 @@
-#include "host/message_boxes.h"
+#include "host/windows/message_boxes.h"
 
-#include "host/import_patch.h"
+#include "host/watch/import_patch.h"
 
 namespace {
 

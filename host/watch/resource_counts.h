@@ -1,5 +1,5 @@
 // What the module holds, added up from its own calls into Windows as the
-// watch saw them (host/watched_calls.h). Wine's GetProcessHandleCount and
+// watch saw them (host/watch/watched_calls.h). Wine's GetProcessHandleCount and
 // GetGuiResources answer 0 whatever a process holds, so a leak can only be
 // seen object by object: every successful call that hands the module a
 // registry key, a handle, a view or a hook takes one, and the call that gives
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/watched_calls.h"
+#include "host/watch/watched_calls.h"
 
 enum class ResourceKind {
     RegistryKey,    // RegOpenKeyExA, RegCreateKeyExA -> RegCloseKey

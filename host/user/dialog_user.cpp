@@ -1,8 +1,8 @@
-#include "host/dialog_user.h"
+#include "host/user/dialog_user.h"
 
 #include <deque>
 
-#include "host/message_boxes.h"
+#include "host/windows/message_boxes.h"
 
 namespace {
 

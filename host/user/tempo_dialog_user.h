@@ -1,12 +1,12 @@
 // The scripted user's steps for the plug-in's tempo dialog, in the terms a
 // person has in mind: "start at a dotted quarter = 60, stop at a half = 120,
-// insert the stop tempo after the selection". Built on host/dialog_user.h.
+// insert the stop tempo after the selection". Built on host/user/dialog_user.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "host/dialog_user.h"
+#include "host/user/dialog_user.h"
 #include "tempo/tempo_settings.h"
 
 // A tempo as the user enters it. `bpm` is the text typed into the edit, so

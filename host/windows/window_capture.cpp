@@ -1,4 +1,4 @@
-#include "host/window_capture.h"
+#include "host/windows/window_capture.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,5 +1,5 @@
 // The module's registry calls, recorded and, on request, failed.
-#include "host/watched_calls.h"
+#include "host/watch/watched_calls.h"
 
 namespace {
 

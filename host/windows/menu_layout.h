@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/main_window.h"
+#include "host/windows/main_window.h"
 
 MenuNode MenuItem(const std::string& text, UINT id);
 // A popup item; with an empty `text` it is an item without text.

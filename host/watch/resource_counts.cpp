@@ -1,10 +1,10 @@
-#include "host/resource_counts.h"
+#include "host/watch/resource_counts.h"
 
 #include <cstdio>
 #include <initializer_list>
 #include <iterator>
 
-#include "host/import_patch.h"
+#include "host/watch/import_patch.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/tempo_dialog_user.h"
+#include "host/user/tempo_dialog_user.h"
 
 #include "dialog/dialog_ids.h"
 

@@ -1,4 +1,4 @@
-#include "host/main_window.h"
+#include "host/windows/main_window.h"
 
 namespace {
 
