@@ -1,12 +1,18 @@
-#include "dialog/control_actions.h"
-#include "dialog/dialog_context.h"
 #include "dialog/dialog_fields.h"
-#include "dialog/dialog_ids.h"
+
+#include "dialog/dialog_context.h"
+#include "dialog/dialog_controls.h"
 #include "dialog/dialog_messages.h"
-#include "dialog/item_values.h"
 #include "shell/host_interface.h"
 
 namespace {
+
+// The up-down positions are not set: each takes its number from its edit.
+void PrepareTempoEntry(HWND dialog, int32_t spin, int32_t edit)
+{
+    SetSpinRange(dialog, spin, TEMPO_MIN_BPM, TEMPO_MAX_BPM);
+    LimitEditText(dialog, edit, TEMPO_TEXT_LIMIT);
+}
 
 // One tempo as the user entered it.
 struct TempoEntry {
@@ -53,6 +59,26 @@ void StoreEntries(int16_t afterAction, const TempoEntry& start, const TempoEntry
 
 }  // namespace
 
+void LoadDialogControls(HWND dialog)
+{
+    const TempoSettings* settings = activeSettings;
+    PrepareTempoEntry(dialog, IDC_START_SPIN, IDC_START_TEMPO);
+    PrepareTempoEntry(dialog, IDC_STOP_SPIN, IDC_STOP_TEMPO);
+
+    ShowRadioChoice(dialog, IDC_START_16TH, NOTE_VALUE_COUNT, settings->startNoteValue);
+    SetItemState(dialog, IDC_START_DOTTED, START_DOTTED_KIND,
+                 settings->startModifier == MODIFIER_DOTTED);
+    SetItemNumber(dialog, IDC_START_TEMPO, settings->startTempo);
+
+    ShowRadioChoice(dialog, IDC_STOP_16TH, NOTE_VALUE_COUNT, settings->stopNoteValue);
+    SetItemState(dialog, IDC_STOP_DOTTED, STOP_DOTTED_KIND,
+                 settings->stopModifier == MODIFIER_DOTTED);
+    SetItemNumber(dialog, IDC_STOP_TEMPO, settings->stopTempo);
+
+    ShowRadioChoice(dialog, IDC_AFTER_NONE, AFTER_ACTION_COUNT, settings->afterAction);
+    UpdateRemoveButton(dialog);
+}
+
 // When both tempi are out of range only the start tempo is reported. Tempi
 // are compared by their host values: entries that denote the same speed, such
 // as quarter = 120 and 8th = 240, count as the same tempo.
@@ -82,4 +108,10 @@ int16_t ValidateAndStoreDialog(HWND dialog)
 
     StoreEntries(ReadRadioChoice(dialog, IDC_AFTER_NONE, AFTER_ACTION_COUNT), start, stop);
     return 1;
+}
+
+// Remove is offered only while the region holds tempo data.
+void UpdateRemoveButton(HWND dialog)
+{
+    ShowDialogItem(dialog, IDC_REMOVE, activeSettings->regionHasTempo);
 }

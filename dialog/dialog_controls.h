@@ -1,6 +1,9 @@
-// The controls' values as the host's dialog item operations move them. Every
-// value exchanged with a control is 16-bit: of the host's answer only the low
-// half counts.
+// The dialog's controls as the module moves them: their values through the
+// host's dialog item operations, where every value exchanged with a control
+// is 16-bit and of the host's answer only the low half counts; the radio
+// sets read and shown as one value each; and what the dialog does to its
+// controls directly through the Windows user interface rather than through
+// the host.
 #pragma once
 
 #include <windows.h>
@@ -34,3 +37,15 @@ void ShowRadioChoice(HWND dialog, int32_t firstItem, int16_t count, int16_t valu
 // the dialog's fallback: "whole" when no note button is on, "Insert Start
 // Tempo" when neither "None" nor "Insert Stop Tempo" is.
 int16_t ReadRadioChoice(HWND dialog, int32_t firstItem, int16_t count);
+
+// The up-down control `item` runs from `lower` to `upper`.
+void SetSpinRange(HWND dialog, int32_t item, int16_t lower, int16_t upper);
+
+// Selects all the text of edit `item`.
+void SelectAllText(HWND dialog, int32_t item);
+
+// Shows control `item` when `visible` is nonzero, else hides it.
+void ShowDialogItem(HWND dialog, int32_t item, int16_t visible);
+
+// The user can type at most `characters` characters into edit `item`.
+void LimitEditText(HWND dialog, int32_t item, int16_t characters);
