@@ -25,12 +25,12 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 function(add_finale_exe target folder)
     add_executable(${target} ${ARGN})
     target_link_libraries(${target} PRIVATE emulated_host)
-    target_link_options(${target} PRIVATE -static ${CMAKE_SOURCE_DIR}/host/finale_exports.def)
+    target_link_options(${target} PRIVATE -static ${FINALE_EXPORT_DEF})
     set_target_properties(${target} PROPERTIES
         OUTPUT_NAME FINALE
         SUFFIX ".EXE"
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${folder}
-        LINK_DEPENDS ${CMAKE_SOURCE_DIR}/host/finale_exports.def)
+        LINK_DEPENDS ${FINALE_EXPORT_DEF})
     add_dependencies(${target} OstrelTempo)
 endfunction()
 
