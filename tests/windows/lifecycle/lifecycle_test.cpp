@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr char MENU_TEXT[] = "Ostrel &Tempo [v 1.02]...";
 constexpr int32_t FIRST_HOST_NUMBER = 5;
 constexpr int32_t SECOND_HOST_NUMBER = 6;
 constexpr int DIALOG_LEFT = 200;
@@ -76,7 +75,7 @@ protected:
         DeleteSettingsTree();
         ClearModuleCallFaults();
         CurrentDocument().Reset();
-        ASSERT_TRUE(StartEmulatedHost(&host, MenuBarWithCommand(MENU_TEXT)));
+        ASSERT_TRUE(StartEmulatedHost(&host, MenuBarWithCommand(BuiltModuleMenuText())));
         ForgetHostRecords();
     }
 
@@ -112,7 +111,7 @@ protected:
     {
         unsigned char info[196] = {};
         const int16_t answer = host.plugin.enumerate(0, 0, info);
-        EXPECT_STREQ(reinterpret_cast<const char*>(info), MENU_TEXT);
+        EXPECT_EQ(reinterpret_cast<const char*>(info), BuiltModuleMenuText());
         return static_cast<uint16_t>(answer);
     }
 

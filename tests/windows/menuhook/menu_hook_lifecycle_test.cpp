@@ -18,7 +18,7 @@ constexpr UINT OTHER_ID = 0x9C41;
 
 std::vector<MenuNode> BarWithCommand(UINT id = COMMAND_ID)
 {
-    return BarWithPluginsMenu({MenuItem(COMMAND_TEXT, id)});
+    return BarWithPluginsMenu({MenuItem(CommandText(), id)});
 }
 
 // Opening the host's process only tests that it can be opened, with all

@@ -18,7 +18,7 @@ constexpr uint32_t MARKER = 0xA5A5A5A5;
 
 std::vector<MenuNode> BarWithCommand()
 {
-    return BarWithPluginsMenu({MenuItem(COMMAND_TEXT, COMMAND_ID)});
+    return BarWithPluginsMenu({MenuItem(CommandText(), COMMAND_ID)});
 }
 
 struct NameCase {

@@ -220,7 +220,7 @@ CycleOutcome RunCycle(EmulatedHost& host, const CycleChoices& choices,
 
     const PluginSession session = StartPluginSession(&host, choices.hostNumber);
     if (session.versionAnswer != INTERFACE_VERSION || session.initAnswer != 1 ||
-        session.enumerateAnswer != 1 || session.menuText != COMMAND_TEXT)
+        session.enumerateAnswer != 1 || session.menuText != BuiltModuleMenuText())
         problems.push_back("Version, Init or Enumerate answered wrongly");
     if (meddling.afterInit)
         meddling.afterInit(host);

@@ -16,7 +16,6 @@
 #include "host/watch/watched_calls.h"
 #include "tempo/tempo_settings.h"
 
-const char COMMAND_TEXT[] = "Ostrel &Tempo [v 1.02]...";
 
 namespace {
 
@@ -118,7 +117,7 @@ void ReliabilityTest::SetUp()
     DeleteSettingsTree();
     ClearModuleCallFaults();
     CurrentDocument().Reset();
-    ASSERT_TRUE(StartEmulatedHost(&host, MenuBarWithCommand(COMMAND_TEXT)));
+    ASSERT_TRUE(StartEmulatedHost(&host, MenuBarWithCommand(BuiltModuleMenuText())));
     ForgetHostRecords();
 }
 

@@ -21,7 +21,6 @@
 #include "shell/host_interface.h"
 
 // The command's text, as Enumerate describes it and the menu shows it.
-extern const char COMMAND_TEXT[];
 
 using Problems = std::vector<std::string>;
 
