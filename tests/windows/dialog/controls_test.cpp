@@ -52,23 +52,19 @@ TEST_F(ControlsTest, ArrowsKeepTheTempoWithin20To600)
 // 601 to 9999 are then refused by that check, as any tempo above 600 is.
 TEST_F(ControlsTest, TempoEditsTakeFourDigitsAndRefuseEveryNumberAbove600)
 {
-    const char START_RANGE[] =
-        "The start value is out of range. Only values between 20 and 600 are allowed.";
-    const char STOP_RANGE[] =
-        "The stop value is out of range. Only values between 20 and 600 are allowed.";
     const struct {
         const char* name;
         int edit;
         const char* typed;
         const char* shown;
-        const char* message;
+        const ExpectedBox& message;
     } cases[] = {
-        {"start 1000", IDC_START_TEMPO, "1000", "1000", START_RANGE},
-        {"start 9999", IDC_START_TEMPO, "9999", "9999", START_RANGE},
-        {"start 65636 is cut to 6563", IDC_START_TEMPO, "65636", "6563", START_RANGE},
-        {"stop 1000", IDC_STOP_TEMPO, "1000", "1000", STOP_RANGE},
-        {"stop 9999", IDC_STOP_TEMPO, "9999", "9999", STOP_RANGE},
-        {"stop 65636 is cut to 6563", IDC_STOP_TEMPO, "65636", "6563", STOP_RANGE},
+        {"start 1000", IDC_START_TEMPO, "1000", "1000", START_OUT_OF_RANGE},
+        {"start 9999", IDC_START_TEMPO, "9999", "9999", START_OUT_OF_RANGE},
+        {"start 65636 is cut to 6563", IDC_START_TEMPO, "65636", "6563", START_OUT_OF_RANGE},
+        {"stop 1000", IDC_STOP_TEMPO, "1000", "1000", STOP_OUT_OF_RANGE},
+        {"stop 9999", IDC_STOP_TEMPO, "9999", "9999", STOP_OUT_OF_RANGE},
+        {"stop 65636 is cut to 6563", IDC_STOP_TEMPO, "65636", "6563", STOP_OUT_OF_RANGE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,8 +74,7 @@ TEST_F(ControlsTest, TempoEditsTakeFourDigitsAndRefuseEveryNumberAbove600)
                   1);
         EXPECT_EQ(View("typed").Text(c.edit), c.shown);
         EXPECT_TRUE(View("after OK").open) << "OK took the entry";
-        ExpectMessageBoxes({{c.message, "Out of range error", MB_OK | MB_ICONHAND}},
-                           LastDialogSession().dialog);
+        ExpectMessageBoxes({c.message}, LastDialogSession().dialog);
     }
 }
 

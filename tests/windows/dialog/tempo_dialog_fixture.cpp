@@ -9,6 +9,15 @@
 #include "host/host_lifecycle.h"
 #include "settings/settings_key.h"
 
+const ExpectedBox START_OUT_OF_RANGE = {
+    "The start value is out of range. Only values between 20 and 600 are allowed.",
+    "Out of range error", MB_OK | MB_ICONHAND};
+const ExpectedBox STOP_OUT_OF_RANGE = {
+    "The stop value is out of range. Only values between 20 and 600 are allowed.",
+    "Out of range error", MB_OK | MB_ICONHAND};
+const ExpectedBox SAME_TEMPO = {"Start tempo is the same as stop tempo.", "No Tempo Change",
+                                MB_OK | MB_ICONHAND};
+
 namespace {
 
 constexpr int32_t HOST_NUMBER = 5;

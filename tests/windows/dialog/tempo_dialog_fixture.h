@@ -37,6 +37,11 @@ struct ExpectedBox {
     unsigned flags;
 };
 
+// The refusals of OK, each pinned here once for the dialog's tests.
+extern const ExpectedBox START_OUT_OF_RANGE;
+extern const ExpectedBox STOP_OUT_OF_RANGE;
+extern const ExpectedBox SAME_TEMPO;
+
 // Each message box shown since the last reset matches its row, in order: the
 // text, caption and flags the module passed, the window that really appeared
 // with them, and the dialog as the owner of both.
