@@ -335,16 +335,8 @@ std::string DescribeTempo(const DemoTempo& tempo)
 
 const char* AfterActionName(std::int16_t afterAction)
 {
-    switch (afterAction) {
-    case AFTER_NONE:
-        return "None";
-    case AFTER_INSERT_STOP_TEMPO:
-        return "Insert Stop Tempo";
-    case AFTER_INSERT_START_TEMPO:
-        return "Insert Start Tempo";
-    default:
-        return "?";
-    }
+    return afterAction >= 0 && afterAction < AFTER_ACTION_COUNT ? AFTER_ACTION_NAMES[afterAction]
+                                                                 : "?";
 }
 
 std::string DescribeRegion(const SelectionRegion& region)

@@ -11,14 +11,13 @@
 // the values, and the counts come from beside TempoSettings: a set whose
 // buttons and values part ways stops the build instead of misreading a
 // choice.
-static_assert(IDC_START_WHOLE - IDC_START_16TH + 1 == NOTE_VALUE_COUNT,
+static_assert(IDC_START_LAST_NOTE - IDC_START_16TH + 1 == NOTE_VALUE_COUNT,
               "one start note button for each note value");
-static_assert(IDC_STOP_WHOLE - IDC_STOP_16TH + 1 == NOTE_VALUE_COUNT,
+static_assert(IDC_STOP_LAST_NOTE - IDC_STOP_16TH + 1 == NOTE_VALUE_COUNT,
               "one stop note button for each note value");
-static_assert(IDC_AFTER_INSERT_START - IDC_AFTER_NONE + 1 == AFTER_ACTION_COUNT,
+static_assert(IDC_AFTER_LAST - IDC_AFTER_NONE + 1 == AFTER_ACTION_COUNT,
               "one after-selection button for each after-action");
-static_assert(IDC_START_16TH + NOTE_VALUE_COUNT <= IDC_START_DOTTED &&
-                  IDC_STOP_16TH + NOTE_VALUE_COUNT <= IDC_STOP_DOTTED,
+static_assert(IDC_START_LAST_NOTE < IDC_START_DOTTED && IDC_STOP_LAST_NOTE < IDC_STOP_DOTTED,
               "the note buttons run up to the Dotted box, not into it");
 
 // The most characters a tempo edit takes. The host hands the module only the

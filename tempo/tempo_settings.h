@@ -32,20 +32,30 @@ static_assert(NOTE_WHOLE == NOTE_VALUE_COUNT - 1, "one NoteValue for each row of
 
 constexpr int16_t MODIFIER_PLAIN = 0;
 constexpr int16_t MODIFIER_DOTTED = 2;
-// Plain and dotted: the Dotted box is on or off.
-constexpr int16_t MODIFIER_COUNT = 2;
+
+// The modifiers a beat can have: the Dotted box off or on.
+inline constexpr int16_t MODIFIERS[] = {MODIFIER_PLAIN, MODIFIER_DOTTED};
+constexpr int16_t MODIFIER_COUNT = sizeof MODIFIERS / sizeof MODIFIERS[0];
 
 constexpr int16_t TEMPO_MIN_BPM = 20;
 constexpr int16_t TEMPO_MAX_BPM = 600;
 
-// What the ramp writes directly after the selection.
+// What the ramp writes directly after the selection: the index into
+// AFTER_ACTION_NAMES.
 enum AfterAction : int16_t {
     AFTER_NONE = 0,
     AFTER_INSERT_STOP_TEMPO = 1,
     AFTER_INSERT_START_TEMPO = 2,
 };
 
-constexpr int16_t AFTER_ACTION_COUNT = AFTER_INSERT_START_TEMPO + 1;
+// Each after-action's name, as the dialog's radio buttons show it.
+inline constexpr const char* AFTER_ACTION_NAMES[] = {
+    "None", "Insert Stop Tempo", "Insert Start Tempo",
+};
+
+constexpr int16_t AFTER_ACTION_COUNT = sizeof AFTER_ACTION_NAMES / sizeof AFTER_ACTION_NAMES[0];
+static_assert(AFTER_INSERT_START_TEMPO == AFTER_ACTION_COUNT - 1,
+              "one AfterAction for each row of AFTER_ACTION_NAMES");
 
 // dialogLeft and dialogTop hold this when no position has been saved.
 constexpr int16_t DIALOG_POSITION_UNSET = -32768;

@@ -205,11 +205,11 @@ inline TempoSettings RandomValidSettings(Random& random)
 {
     TempoSettings settings;
     settings.startNoteValue = static_cast<std::int16_t>(random.Between(0, NOTE_VALUE_COUNT - 1));
-    settings.startModifier = random.OneOf<std::int16_t>({MODIFIER_PLAIN, MODIFIER_DOTTED});
+    settings.startModifier = MODIFIERS[random.Between(0, MODIFIER_COUNT - 1)];
     settings.startTempo = static_cast<std::int16_t>(random.Between(TEMPO_MIN_BPM, TEMPO_MAX_BPM));
     settings.startDivisor = random.AnyInt16();
     settings.stopNoteValue = static_cast<std::int16_t>(random.Between(0, NOTE_VALUE_COUNT - 1));
-    settings.stopModifier = random.OneOf<std::int16_t>({MODIFIER_PLAIN, MODIFIER_DOTTED});
+    settings.stopModifier = MODIFIERS[random.Between(0, MODIFIER_COUNT - 1)];
     settings.stopTempo = static_cast<std::int16_t>(random.Between(TEMPO_MIN_BPM, TEMPO_MAX_BPM));
     settings.stopDivisor = random.AnyInt16();
     settings.afterAction = static_cast<std::int16_t>(random.Between(0, AFTER_ACTION_COUNT - 1));
