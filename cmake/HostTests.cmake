@@ -18,19 +18,28 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-# add_host_test(NAME source...): a FINALE.EXE in tests/NAME/ that links the
-# emulated host and GoogleTest; every test case becomes a ctest test.
-function(add_host_test name)
-    add_executable(${name} ${ARGN})
-    target_link_libraries(${name} PRIVATE emulated_host GTest::gtest GTest::gmock GTest::gtest_main)
-    target_link_options(${name} PRIVATE -static
-        ${CMAKE_SOURCE_DIR}/host/finale_exports.def)
-    set_target_properties(${name} PROPERTIES
+# add_finale_exe(TARGET FOLDER source...): a FINALE.EXE in the build tree's
+# FOLDER that links the emulated host and exports the host's operations by
+# their ordinals. The one recipe for every such program: the tests, the
+# demo, the screenshot and the hook's benchmark.
+function(add_finale_exe target folder)
+    add_executable(${target} ${ARGN})
+    target_link_libraries(${target} PRIVATE emulated_host)
+    target_link_options(${target} PRIVATE -static ${FINALE_EXPORT_DEF})
+    set_target_properties(${target} PROPERTIES
         OUTPUT_NAME FINALE
         SUFFIX ".EXE"
-        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${name}
-        LINK_DEPENDS ${CMAKE_SOURCE_DIR}/host/finale_exports.def)
-    add_dependencies(${name} OstrelTempo)
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${folder}
+        LINK_DEPENDS ${FINALE_EXPORT_DEF})
+    add_dependencies(${target} OstrelTempo)
+endfunction()
+
+# add_host_test(NAME source...): a FINALE.EXE in tests/NAME/ that links the
+# emulated host, the tests' support and GoogleTest; every test case becomes a
+# ctest test.
+function(add_host_test name)
+    add_finale_exe(${name} tests/${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE test_support GTest::gtest GTest::gmock GTest::gtest_main)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60

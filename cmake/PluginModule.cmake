@@ -5,8 +5,9 @@
 # and the dialog folder adds its template as a .rc, compiled by windres.
 enable_language(RC)
 
-# The import library of the host's operations, from our own .def.
-set(FINALE_IMPORT_DEF ${CMAKE_SOURCE_DIR}/shell/finale_imports.def)
+# The import library of the host's operations, from the .def generated from
+# their one list.
+include(${CMAKE_SOURCE_DIR}/cmake/HostOrdinals.cmake)
 set(FINALE_IMPORT_LIB ${CMAKE_BINARY_DIR}/libfinale.a)
 add_custom_command(
     OUTPUT ${FINALE_IMPORT_LIB}

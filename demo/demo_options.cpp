@@ -8,16 +8,28 @@
 
 namespace {
 
-const char* const NOTE_NAMES[] = {"16th", "8th", "quarter", "half", "whole"};
-constexpr int NOTE_COUNT = NOTE_WHOLE + 1;
 const char DOTTED_PREFIX[] = "dotted-";
 
 // The forms of each option, as the usage and the error messages show them.
 const char FROM_FORMS[] = "--from MEASURE or --from MEASURE:POSITION";
 const char TO_FORMS[] = "--to MEASURE (to its end), --to MEASURE:end or --to MEASURE:POSITION";
-const char TEMPO_FORMS[] =
-    "NOTE=BPM or dotted-NOTE=BPM, NOTE one of 16th, 8th, quarter, half, whole, BPM a whole "
-    "number from 20 to 600 (quarter=60, dotted-8th=90)";
+// "16th, 8th, quarter, half" and `lastJoin` "whole", from the table.
+std::string NoteNames(const char* lastJoin)
+{
+    std::string names;
+    for (int v = 0; v < NOTE_VALUE_COUNT; ++v) {
+        if (v > 0)
+            names += v + 1 == NOTE_VALUE_COUNT ? lastJoin : ", ";
+        names += NOTE_VALUES[v].name;
+    }
+    return names;
+}
+
+std::string TempoForms()
+{
+    return "NOTE=BPM or dotted-NOTE=BPM, NOTE one of " + NoteNames(", ") +
+           ", BPM a whole number from 20 to 600 (quarter=60, dotted-8th=90)";
+}
 const char AFTER_FORMS[] = "--after none, --after stop or --after start";
 const char OUT_FORMS[] = "--out FOLDER";
 
@@ -94,8 +106,8 @@ bool ParseTempo(const std::string& text, DemoTempo* tempo, std::string* error)
     const size_t equals = rest.find('=');
     const std::string note = rest.substr(0, equals);
     int noteValue = -1;
-    for (int v = 0; v < NOTE_COUNT; ++v)
-        if (note == NOTE_NAMES[v])
+    for (int v = 0; v < NOTE_VALUE_COUNT; ++v)
+        if (note == NOTE_VALUES[v].name)
             noteValue = v;
     if (equals == std::string::npos && noteValue >= 0) {
         *error = "\"" + text + "\" gives the beat but not =BPM, its beats per minute";
@@ -119,7 +131,7 @@ bool ParseTempo(const std::string& text, DemoTempo* tempo, std::string* error)
 bool ParseAfterAction(const std::string& text, std::int16_t* afterAction, std::string* error)
 {
     static const char* const names[] = {"none", "stop", "start"};
-    for (std::int16_t a = AFTER_NONE; a <= AFTER_INSERT_START_TEMPO; ++a)
+    for (std::int16_t a = 0; a < AFTER_ACTION_COUNT; ++a)
         if (text == names[a]) {
             *afterAction = a;
             return true;
@@ -185,7 +197,7 @@ std::string FormsOf(const std::string& name)
     if (name == "--out")
         return OUT_FORMS;
     if (name == "--start" || name == "--stop")
-        return name + " " + TEMPO_FORMS;
+        return name + " " + TempoForms();
     return name;
 }
 
@@ -321,7 +333,7 @@ std::string DemoUsage()
                "                              a quarter being 1024 ticks\n"
                "  --start [dotted-]NOTE=BPM   start tempo (default quarter=60)\n"
                "  --stop [dotted-]NOTE=BPM    stop tempo (default quarter=120)\n"
-               "                              NOTE: 16th, 8th, quarter, half or whole;\n"
+               "                              NOTE: " + NoteNames(" or ") + ";\n"
                "                              BPM: 20 to 600\n"
                "  --after none|stop|start     what is written directly after the region:\n"
                "                              nothing more, the stop tempo (default) or the\n"
@@ -346,7 +358,7 @@ std::string DemoUsage()
 
 std::string BeatName(std::int16_t noteValue, bool dotted)
 {
-    const char* note = noteValue >= 0 && noteValue < NOTE_COUNT ? NOTE_NAMES[noteValue] : "?";
+    const char* note = noteValue >= 0 && noteValue < NOTE_VALUE_COUNT ? NOTE_VALUES[noteValue].name : "?";
     return std::string(dotted ? "dotted " : "") + note;
 }
 
@@ -357,16 +369,8 @@ std::string DescribeTempo(const DemoTempo& tempo)
 
 const char* AfterActionName(std::int16_t afterAction)
 {
-    switch (afterAction) {
-    case AFTER_NONE:
-        return "None";
-    case AFTER_INSERT_STOP_TEMPO:
-        return "Insert Stop Tempo";
-    case AFTER_INSERT_START_TEMPO:
-        return "Insert Start Tempo";
-    default:
-        return "?";
-    }
+    return afterAction >= 0 && afterAction < AFTER_ACTION_COUNT ? AFTER_ACTION_NAMES[afterAction]
+                                                                 : "?";
 }
 
 std::string DescribeRegion(const SelectionRegion& region)

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/dialog_user.h"
+#include "host/user/dialog_user.h"
 
 // The files written into the --out folder.
 constexpr char DEMO_TABLE_FILE[] = "tempo-map.txt";

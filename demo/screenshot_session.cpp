@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <string>
 
-#include "host/dialog_runner.h"
-#include "host/dialog_user.h"
+#include "host/windows/dialog_runner.h"
+#include "host/user/dialog_user.h"
 #include "host/document/score_document.h"
 #include "host/emulated_host.h"
 #include "host/host_lifecycle.h"
-#include "host/tempo_dialog_user.h"
-#include "host/window_capture.h"
+#include "host/user/tempo_dialog_user.h"
+#include "host/windows/window_capture.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "demo/demo_options.h"
 #include "host/document/score_document.h"
+#include "tempo/tempo_settings.h"
 
 namespace {
 
-constexpr double TICKS_PER_16TH = 256;
 constexpr double MILLISECONDS_PER_MINUTE = 60000;
 constexpr double FIXED_POINT_ONE = 65536;
 
@@ -23,7 +23,7 @@ std::vector<TempoPoint> ScoreTempoMap()
 
 double BeatsPerMinute(std::int32_t tempoValue, std::int16_t noteValue, bool dotted)
 {
-    double ticksPerBeat = TICKS_PER_16TH * (1 << noteValue);
+    double ticksPerBeat = NOTE_VALUES[noteValue].ticks;
     if (dotted)
         ticksPerBeat *= 1.5;
     return tempoValue / FIXED_POINT_ONE * MILLISECONDS_PER_MINUTE / ticksPerBeat;

@@ -7,7 +7,7 @@
 #include "shell/host_interface.h"
 #include "tempo/tempo_settings.h"
 
-// Set by RunTempoDialog before the dialog runs and never cleared: nothing
-// reads them once the dialog has ended.
+// Set by RunTempoDialog (dialog/tempo_dialog.cpp) before the dialog runs and
+// never cleared: nothing reads them once the dialog has ended.
 extern TempoSettings* activeSettings;
 extern const SelectionRegion* activeRegion;

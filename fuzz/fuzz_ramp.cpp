@@ -19,7 +19,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "tempo/tempo_ramp.h"
-#include "tests/native/region_model.h"
+#include "tests/support/rule_model.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "fuzz/fuzz_input.h"
 #include "shell/module_settings.h"
 #include "tempo/region_tempo.h"
-#include "tests/native/region_model.h"
+#include "tests/support/rule_model.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::vector<std::string> CheckLength(const SelectionRegion& region, std::int32_t
             return {"the length's call " + std::to_string(i) + " is " + DescribeHostCall(log[i])};
         answers.push_back(log[i].result);
     }
-    const std::int32_t expected = model::RegionLengthIn32Bits(model::ExactRegionLength(region, answers));
+    const std::int32_t expected = model::In32Bits(model::ExactRegionLength(region, answers));
     if (length != expected)
         return {"length " + std::to_string(length) + ", expected " + std::to_string(expected)};
     return {};

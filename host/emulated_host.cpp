@@ -2,12 +2,12 @@
 
 #include <commctrl.h>
 
-#include "host/dialog_runner.h"
-#include "host/dialog_user.h"
+#include "host/windows/dialog_runner.h"
+#include "host/user/dialog_user.h"
 #include "host/document/host_call_log.h"
 #include "host/fault_guard.h"
-#include "host/message_boxes.h"
-#include "host/watched_calls.h"
+#include "host/windows/message_boxes.h"
+#include "host/watch/watched_calls.h"
 
 bool StartEmulatedHost(EmulatedHost* host, const std::vector<MenuNode>& menuBar, bool visible)
 {

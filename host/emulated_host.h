@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/main_window.h"
+#include "host/windows/main_window.h"
 #include "host/plugin_module.h"
 
 struct EmulatedHost {

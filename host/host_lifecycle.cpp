@@ -2,12 +2,41 @@
 
 #include <cstring>
 
+#include "shell/command_info.h"
+
 namespace {
 
-constexpr size_t COMMAND_INFO_SIZE = 196;
-constexpr size_t COMMAND_TEXT_FIELD = 64;
+// Enumerate's answer at index 0, with the command's text from its description.
+int16_t EnumerateCommand(const PluginModule& plugin, std::string* menuText)
+{
+    CommandInfo info = {};
+    const int16_t answer = plugin.enumerate(0, 0, &info);
+    if (answer)
+        menuText->assign(info.menuText, strnlen(info.menuText, COMMAND_TEXT_FIELD));
+    return answer;
+}
 
 }  // namespace
+
+std::string EnumeratedMenuText(const PluginModule& plugin)
+{
+    std::string menuText;
+    EnumerateCommand(plugin, &menuText);
+    return menuText;
+}
+
+const std::string& BuiltModuleMenuText()
+{
+    static const std::string text = [] {
+        PluginModule plugin;
+        if (!LoadPluginModule(BuiltModulePath(), &plugin))
+            return std::string();
+        const std::string menuText = EnumeratedMenuText(plugin);
+        UnloadPluginModule(&plugin);
+        return menuText;
+    }();
+    return text;
+}
 
 PluginSession StartPluginSession(EmulatedHost* host, int32_t hostNumber)
 {
@@ -15,11 +44,7 @@ PluginSession StartPluginSession(EmulatedHost* host, int32_t hostNumber)
     PluginModule& plugin = host->plugin;
     session.versionAnswer = plugin.version(hostNumber);
     session.initAnswer = plugin.init(host->window.frame, 0);
-    unsigned char info[COMMAND_INFO_SIZE] = {};
-    session.enumerateAnswer = plugin.enumerate(0, 0, info);
-    if (session.enumerateAnswer)
-        session.menuText.assign(reinterpret_cast<const char*>(info),
-                                strnlen(reinterpret_cast<const char*>(info), COMMAND_TEXT_FIELD));
+    session.enumerateAnswer = EnumerateCommand(plugin, &session.menuText);
     return session;
 }
 

@@ -25,5 +25,15 @@ PluginSession StartPluginSession(EmulatedHost* host, int32_t hostNumber);
 // Terminate; its answer is the settings store's status.
 uint32_t EndPluginSession(EmulatedHost* host);
 
+// The command's menu text as the module describes it, through Enumerate at
+// index 0 of the loaded `plugin`; empty when it offers no command there.
+std::string EnumeratedMenuText(const PluginModule& plugin);
+
+// The same for the built module, read once: loaded for the purpose (and
+// freed again) when no test has it loaded yet. The text itself is pinned
+// once, in the shell's test of Enumerate; every other test and the hook's
+// benchmark take it from here.
+const std::string& BuiltModuleMenuText();
+
 // The host's usual menu bar with the plug-in's command in its Plug-ins menu.
 std::vector<MenuNode> MenuBarWithCommand(const std::string& menuText);

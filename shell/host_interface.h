@@ -55,18 +55,13 @@ typedef int32_t(HOST_API* HostDialogProc)(HostWindow dialog, uint32_t message,
                                           uint32_t wParam, uint32_t lParam,
                                           uint32_t extra);
 
-// The host's ordinals. The import library and the emulated host's exports are
-// generated from the same list (shell/finale_imports.def, host/finale_exports.def).
+// The host's ordinals, HOST_ORDINAL_LOAD_RECORD and the rest, from the one
+// list of the operations, from which the build also generates the module's
+// import .def and the emulated host's export .def (cmake/HostOrdinals.cmake).
 enum HostOrdinal : uint16_t {
-    HOST_ORDINAL_LOAD_RECORD = 9,
-    HOST_ORDINAL_SAVE_NEW_RECORD = 11,
-    HOST_ORDINAL_DELETE_RECORD = 12,
-    HOST_ORDINAL_RUN_MODAL_DIALOG = 15,
-    HOST_ORDINAL_END_DIALOG = 16,
-    HOST_ORDINAL_SET_DIALOG_FOCUS = 36,
-    HOST_ORDINAL_GET_MEASURE_DURATION = 50,
-    HOST_ORDINAL_GET_DIALOG_ITEM_VALUE = 57,
-    HOST_ORDINAL_SET_DIALOG_ITEM_VALUE = 58,
+#define HOST_OPERATION(name, argumentBytes, ordinal, id) HOST_ORDINAL_##id = ordinal,
+#include "shell/host_operations.h"
+#undef HOST_OPERATION
 };
 
 // Value kinds of the dialog item operations.

@@ -5,7 +5,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// Beat note values, as stored in startNoteValue and stopNoteValue.
+// Beat note values, as stored in startNoteValue and stopNoteValue: the index
+// into NOTE_VALUES.
 enum NoteValue : int16_t {
     NOTE_16TH = 0,
     NOTE_8TH = 1,
@@ -14,18 +15,47 @@ enum NoteValue : int16_t {
     NOTE_WHOLE = 4,
 };
 
+// Each note value's beat in ticks and its name, in the order of the values.
+// The conversion, the dialog's radio set, the scripted user, the demo's
+// options and the tests all take the note values from here.
+struct NoteValueInfo {
+    int16_t ticks;
+    const char* name;
+};
+
+inline constexpr NoteValueInfo NOTE_VALUES[] = {
+    {256, "16th"}, {512, "8th"}, {1024, "quarter"}, {2048, "half"}, {4096, "whole"},
+};
+
+constexpr int16_t NOTE_VALUE_COUNT = sizeof NOTE_VALUES / sizeof NOTE_VALUES[0];
+static_assert(NOTE_WHOLE == NOTE_VALUE_COUNT - 1, "one NoteValue for each row of NOTE_VALUES");
+
 constexpr int16_t MODIFIER_PLAIN = 0;
 constexpr int16_t MODIFIER_DOTTED = 2;
+
+// The modifiers a beat can have: the Dotted box off or on.
+inline constexpr int16_t MODIFIERS[] = {MODIFIER_PLAIN, MODIFIER_DOTTED};
+constexpr int16_t MODIFIER_COUNT = sizeof MODIFIERS / sizeof MODIFIERS[0];
 
 constexpr int16_t TEMPO_MIN_BPM = 20;
 constexpr int16_t TEMPO_MAX_BPM = 600;
 
-// What the ramp writes directly after the selection.
+// What the ramp writes directly after the selection: the index into
+// AFTER_ACTION_NAMES.
 enum AfterAction : int16_t {
     AFTER_NONE = 0,
     AFTER_INSERT_STOP_TEMPO = 1,
     AFTER_INSERT_START_TEMPO = 2,
 };
+
+// Each after-action's name, as the dialog's radio buttons show it.
+inline constexpr const char* AFTER_ACTION_NAMES[] = {
+    "None", "Insert Stop Tempo", "Insert Start Tempo",
+};
+
+constexpr int16_t AFTER_ACTION_COUNT = sizeof AFTER_ACTION_NAMES / sizeof AFTER_ACTION_NAMES[0];
+static_assert(AFTER_INSERT_START_TEMPO == AFTER_ACTION_COUNT - 1,
+              "one AfterAction for each row of AFTER_ACTION_NAMES");
 
 // dialogLeft and dialogTop hold this when no position has been saved.
 constexpr int16_t DIALOG_POSITION_UNSET = -32768;

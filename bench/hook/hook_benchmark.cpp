@@ -20,7 +20,7 @@
 
 #include "host/emulated_host.h"
 #include "host/host_lifecycle.h"
-#include "host/watched_calls.h"
+#include "host/watch/watched_calls.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ int main(int argc, char** argv)
     const Options options = ParseOptions(argc, argv);
     EmulatedHost host;
     BaselineHook baseline;
-    if (!StartEmulatedHost(&host, MenuBarWithCommand("Ostrel &Tempo [v 1.02]...")) ||
+    if (!StartEmulatedHost(&host, MenuBarWithCommand(BuiltModuleMenuText())) ||
         !LoadPlugin(&host, BuiltModulePath()) || !WatchModuleMenuHook(host.plugin.module) ||
         !LoadBaselineHook(&baseline)) {
         std::fprintf(stderr, "cannot set up the host, the module or the baseline hook\n");

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "engine_fixture.h"
-#include "random_document.h"
-#include "region_model.h"
+#include "tests/support/random_document.h"
+#include "tests/support/rule_model.h"
 #include "shell/module_settings.h"
 #include "tempo/region_tempo.h"
 #include "tempo/tempo_ramp.h"
@@ -192,8 +192,8 @@ TEST_F(BadHostInputTest, ARampOverDeletionsThatDoNothingWritesAfterTheOldRecords
 // cleared; nothing outside it changes.
 TEST_F(BadHostInputTest, RefusedCreationsLeaveTheRegionClearedAndAreNotRetried)
 {
-    const PropertyRun run = PropertyRunFromEnvironment("refused creations");
-    const int cases = run.iterations < 50 ? run.iterations : 50;
+    const SeededRun run = PropertyRunFromEnvironment("refused creations");
+    const int cases = run.count < 50 ? run.count : 50;
     for (int i = 0; i < cases; ++i) {
         SCOPED_TRACE(ReplayHint(run, i));
         Random random(run.SeedOf(i));
@@ -303,8 +303,8 @@ TEST_F(BadHostInputTest, TheFinalRecordOfNoneFollowsTheThirdAnswer)
 // outside the region changes; the walk ends.
 TEST_F(BadHostInputTest, EveryFaultAtOnceOverRandomDocuments)
 {
-    const PropertyRun run = PropertyRunFromEnvironment("bad host");
-    for (int i = 0; i < run.iterations; ++i) {
+    const SeededRun run = PropertyRunFromEnvironment("bad host");
+    for (int i = 0; i < run.count; ++i) {
         SCOPED_TRACE(ReplayHint(run, i));
         Random random(run.SeedOf(i));
         document().Reset();

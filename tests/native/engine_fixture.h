@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/document/selection_region.h"
+#include "tests/support/selection_region.h"
 #include "host/document/host_call_log.h"
 #include "host/document/score_document.h"
 #include "shell/host_interface.h"

@@ -7,8 +7,8 @@
 
 #include "engine_fixture.h"
 #include "property_fixture.h"
-#include "random_document.h"
-#include "region_model.h"
+#include "tests/support/random_document.h"
+#include "tests/support/rule_model.h"
 #include "tempo/tempo_ramp.h"
 
 namespace {
@@ -27,9 +27,9 @@ protected:
     // Reports at most a few failing cases, each with the seed that replays it.
     void ForEachRamp(const char* name, const std::function<void(const RampRun&)>& property)
     {
-        const PropertyRun run = PropertyRunFromEnvironment(name);
+        const SeededRun run = PropertyRunFromEnvironment(name);
         int failingCases = 0;
-        for (int i = 0; i < run.iterations && failingCases < MAX_REPORTED_CASES; ++i) {
+        for (int i = 0; i < run.count && failingCases < MAX_REPORTED_CASES; ++i) {
             document().Reset();
             Random random(run.SeedOf(i));
             RampRun ramp;

@@ -7,8 +7,8 @@
 
 #include "engine_fixture.h"
 #include "property_fixture.h"
-#include "random_document.h"
-#include "region_model.h"
+#include "tests/support/random_document.h"
+#include "tests/support/rule_model.h"
 #include "shell/module_settings.h"
 #include "tempo/region_tempo.h"
 
@@ -22,9 +22,9 @@ protected:
     void ForEachCase(const char* property,
                      const std::function<void(Random&, const SelectionRegion&)>& check)
     {
-        const PropertyRun run = PropertyRunFromEnvironment(property);
+        const SeededRun run = PropertyRunFromEnvironment(property);
         int failingCases = 0;
-        for (int i = 0; i < run.iterations && failingCases < MAX_REPORTED_CASES; ++i) {
+        for (int i = 0; i < run.count && failingCases < MAX_REPORTED_CASES; ++i) {
             document().Reset();
             Random random(run.SeedOf(i));
             const SelectionRegion region = random.Percent(50)

@@ -5,46 +5,60 @@
 #include <cstdint>
 
 #include "tempo/ramp_rules.h"
+#include "tests/support/rule_model.h"
 
 namespace {
 
 constexpr int64_t kTwoTo32 = int64_t{1} << 32;
 constexpr int64_t kTwoTo46 = int64_t{1} << 46;
 
+struct SpacingCase {
+    int64_t distance;
+    int32_t lastValue;
+    bool expected;
+    const char* why;
+};
+
+const SpacingCase kSpacingCases[] = {
+    {256, 80004, true, "256 x 80004 = 20,481,024: every grid point"},
+    {256, 80003, false, "20,480,768 truncates to 20000, not more"},
+    {1, 20481024, true, "the product itself decides"},
+    {1, 20481023, false, "one below"},
+    {1, 20480000, false, "20000 x 1024 is not enough"},
+    {512, 40002, true, "every second grid point"},
+    {512, 40001, false, ""},
+    {3584, 5592, false, "a 16th at 20: 14 steps are too few"},
+    {3840, 5592, true, "15 steps pass"},
+    {0, INT32_MAX, false, "no distance"},
+    {INT32_MAX, 0, false, "no tempo"},
+    {-256, 80004, false, "a negative product truncates toward zero"},
+    {-256, -80004, true, "a positive product of two negatives"},
+    {kTwoTo32 - 1, 1, true, "the largest distance multiplied exactly"},
+    {kTwoTo32 - 1, INT32_MIN, false, ""},
+    {kTwoTo32, 1, true, "past the exact range, the sign decides"},
+    {kTwoTo32, -1, false, ""},
+    {-kTwoTo32, -1, true, ""},
+    {kTwoTo46, INT32_MAX, true, "the product would pass 64 bits"},
+    {-kTwoTo46, INT32_MAX, false, ""},
+    {-kTwoTo46, INT32_MIN, true, ""},
+    {kTwoTo46, 0, false, ""},
+};
+
 TEST(IsSpacingPassed, NeedsAProductOfAtLeast20481024)
 {
-    const struct {
-        int64_t distance;
-        int32_t lastValue;
-        bool expected;
-        const char* why;
-    } cases[] = {
-        {256, 80004, true, "256 x 80004 = 20,481,024: every grid point"},
-        {256, 80003, false, "20,480,768 truncates to 20000, not more"},
-        {1, 20481024, true, "the product itself decides"},
-        {1, 20481023, false, "one below"},
-        {1, 20480000, false, "20000 x 1024 is not enough"},
-        {512, 40002, true, "every second grid point"},
-        {512, 40001, false, ""},
-        {3584, 5592, false, "a 16th at 20: 14 steps are too few"},
-        {3840, 5592, true, "15 steps pass"},
-        {0, INT32_MAX, false, "no distance"},
-        {INT32_MAX, 0, false, "no tempo"},
-        {-256, 80004, false, "a negative product truncates toward zero"},
-        {-256, -80004, true, "a positive product of two negatives"},
-        {kTwoTo32 - 1, 1, true, "the largest distance multiplied exactly"},
-        {kTwoTo32 - 1, INT32_MIN, false, ""},
-        {kTwoTo32, 1, true, "past the exact range, the sign decides"},
-        {kTwoTo32, -1, false, ""},
-        {-kTwoTo32, -1, true, ""},
-        {kTwoTo46, INT32_MAX, true, "the product would pass 64 bits"},
-        {-kTwoTo46, INT32_MAX, false, ""},
-        {-kTwoTo46, INT32_MIN, true, ""},
-        {kTwoTo46, 0, false, ""},
-    };
-    for (const auto& c : cases) {
+    for (const SpacingCase& c : kSpacingCases) {
         SCOPED_TRACE(testing::Message() << c.distance << " x " << c.lastValue << ": " << c.why);
         EXPECT_EQ(IsSpacingPassed(c.distance, c.lastValue), c.expected);
+    }
+}
+
+// The model of the rules decides the same rows without forming the product
+// at all, so that it holds exactly at any distance with no 128-bit integers.
+TEST(ModelSpacingPassed, DecidesEveryRowAsTheRuleDoes)
+{
+    for (const SpacingCase& c : kSpacingCases) {
+        SCOPED_TRACE(testing::Message() << c.distance << " x " << c.lastValue << ": " << c.why);
+        EXPECT_EQ(model::SpacingPassed(c.distance, c.lastValue), c.expected);
     }
 }
 

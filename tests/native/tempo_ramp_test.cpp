@@ -8,15 +8,13 @@
 #include "shell/module_settings.h"
 #include "tempo/region_tempo.h"
 #include "tempo/tempo_ramp.h"
+#include "tests/support/ramp_examples.h"
 
 namespace {
 
-const Tempo kQuarter40{NOTE_QUARTER, 40, MODIFIER_PLAIN};
 const Tempo kQuarter60{NOTE_QUARTER, 60, MODIFIER_PLAIN};
 const Tempo kQuarter120{NOTE_QUARTER, 120, MODIFIER_PLAIN};
-const Tempo kQuarter240{NOTE_QUARTER, 240, MODIFIER_PLAIN};
 
-constexpr int32_t kQ60 = 67108;
 constexpr int32_t kQ120 = 134217;
 
 struct Placed {
@@ -25,156 +23,36 @@ struct Placed {
     int32_t value;
 };
 
-struct MeasurePositions {
-    int16_t measure;
-    std::vector<int32_t> positions;  // of all its records, in incidence order
-};
-
-// Positions first, first + 256, ... below limit.
-std::vector<int32_t> Grid(int32_t first, int32_t limit)
-{
-    std::vector<int32_t> points;
-    for (int32_t p = first; p < limit; p += 256)
-        points.push_back(p);
-    return points;
-}
-
-std::vector<int32_t> Join(std::vector<int32_t> a, const std::vector<int32_t>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-struct RampExample {
-    const char* name;
-    Tempo start;
-    Tempo stop;
-    int16_t afterAction;
-    int16_t startMeasure;
-    int32_t startPosition;
-    int16_t endMeasure;
-    int32_t endPosition;
-    std::map<int16_t, int32_t> durations;  // measures that are not 4096 long
-    int recordCount;                       // -1 when the example gives none
-    std::vector<Placed> listed;            // records the example names
-    std::vector<MeasurePositions> positions;
-    std::vector<int16_t> emptyMeasures;
-    Placed finalRecord;  // the last record written
-    bool valuesRise;     // every record above the one before
-};
-
-const std::vector<int32_t> kFirstMeasure = {0, 512, 1024, 1536, 2048, 2560, 3072, 3584, 3840};
-
-const RampExample kExamples[] = {
-    {"quarter 60 to 120 over four measures, None", kQuarter60, kQuarter120, AFTER_NONE,
-     1, 0, 4, END_OF_MEASURE, {}, 58,
-     {{1, 0, kQ60}, {1, 512, 69205}, {1, 1024, 71302}, {1, 3584, 81788}, {1, 3840, 82836},
-      {2, 0, 83885}, {4, 2816, 128908}, {4, 3072, 130008}, {4, 3840, 133108}},
-     {{1, kFirstMeasure}, {2, Grid(0, 4096)}, {3, Grid(0, 4096)},
-      {4, Join(Grid(0, 4096), {4095})}},
-     {5}, {4, 4095, kQ120}, true},
-    {"the same, Insert Stop Tempo", kQuarter60, kQuarter120, AFTER_INSERT_STOP_TEMPO,
-     1, 0, 4, END_OF_MEASURE, {}, 58,
-     {{4, 3840, 133108}}, {{4, Grid(0, 4096)}, {5, {0}}}, {}, {5, 0, kQ120}, true},
-    {"the same, Insert Start Tempo", kQuarter60, kQuarter120, AFTER_INSERT_START_TEMPO,
-     1, 0, 4, END_OF_MEASURE, {}, 58,
-     {{4, 3840, 133108}}, {{4, Grid(0, 4096)}, {5, {0}}}, {}, {5, 0, kQ60}, false},
-    {"ending at 2047 of measure 4, None", kQuarter60, kQuarter120, AFTER_NONE,
-     1, 0, 4, 2047, {}, -1, {}, {}, {5}, {4, 2047, kQ120}, true},
-    {"ending at 2047 of measure 4, Insert Stop Tempo", kQuarter60, kQuarter120,
-     AFTER_INSERT_STOP_TEMPO, 1, 0, 4, 2047, {}, -1, {}, {}, {5}, {4, 2048, kQ120}, true},
-    {"ending at 2047 of measure 4, Insert Start Tempo", kQuarter60, kQuarter120,
-     AFTER_INSERT_START_TEMPO, 1, 0, 4, 2047, {}, -1, {}, {}, {5}, {4, 2048, kQ60}, false},
-    {"a 3072-tick end measure, None", kQuarter60, kQuarter120, AFTER_NONE,
-     1, 0, 2, END_OF_MEASURE, {{2, 3072}}, -1, {}, {}, {3}, {2, 3071, kQ120}, true},
-    {"quarter 120 to 60: the ritardando", kQuarter120, kQuarter60, AFTER_NONE,
-     1, 0, 4, END_OF_MEASURE, {}, 59,
-     {{1, 0, kQ120}, {4, 3072, kQ60 + kQ120 - 130008}}, {}, {5}, {4, 4095, kQ60}, false},
-    {"quarter 40 to 240, past 32 bits", kQuarter40, kQuarter240, AFTER_NONE,
-     1, 0, 4, END_OF_MEASURE, {}, 59,
-     {{1, 0, 44739}, {3, 1536, 177558}, {4, 2816, 250839}}, {}, {5}, {4, 4095, 268435}, true},
-    {"from 100 of measure 1 to 1000 of measure 2", kQuarter60, kQuarter120, AFTER_NONE,
-     1, 100, 2, 1000, {}, 18,
-     {{1, 100, kQ60}, {1, 612, 73984}, {1, 1124, 80860}, {1, 3940, 118678},
-      {2, 256, 124211}},
-     {{1, Join({100, 612}, Grid(1124, 4096))}, {2, {256, 512, 768, 1000}}},
-     {}, {2, 1000, kQ120}, true},
-    {"a middle measure of duration 0", kQuarter60, kQuarter120, AFTER_NONE,
-     1, 0, 5, END_OF_MEASURE, {{3, 0}}, 58,
-     {{2, 0, 83885}, {5, 2816, 128908}, {5, 3840, 133108}},
-     {{1, kFirstMeasure}, {4, Grid(0, 4096)}}, {3}, {5, 4095, kQ120}, true},
-    {"start after end: only the final record", kQuarter60, kQuarter120, AFTER_NONE,
-     4, 0, 1, END_OF_MEASURE, {}, 1, {}, {}, {2, 3, 4}, {1, 4095, kQ120}, true},
-    {"an unknown afterAction acts as None", kQuarter60, kQuarter120, 7,
-     1, 0, 4, END_OF_MEASURE, {}, 58, {}, {}, {5}, {4, 4095, kQ120}, true},
-};
-
 using TempoRampTest = EngineTest;
 
-void CheckExample(const RampExample& example, ScoreDocument& document)
-{
-    for (const auto& [measure, duration] : example.durations)
-        document.SetMeasureDuration(measure, duration);
-    const TempoSettings settings =
-        MakeRampSettings(example.start, example.stop, example.afterAction);
-    const SelectionRegion region = MakeSelectionRegion(example.startMeasure, example.startPosition,
-                                              example.endMeasure, example.endPosition);
-
-    BuildTempoRamp(&settings, &region);
-
-    const std::vector<PlacedTempoRecord> records = document.AllTempoRecords();
-    if (example.recordCount >= 0) {
-        EXPECT_EQ(records.size(), static_cast<size_t>(example.recordCount));
-    }
-    for (const PlacedTempoRecord& placed : records) {
-        EXPECT_EQ(placed.record.scale, 1000);
-        EXPECT_EQ(placed.record.reserved, 0);
-    }
-    for (const Placed& listed : example.listed) {
-        const auto found = std::find_if(records.begin(), records.end(),
-                                        [&](const PlacedTempoRecord& r) {
-                                            return r.measure == listed.measure &&
-                                                   r.record.position == listed.position;
-                                        });
-        if (found == records.end()) {
-            ADD_FAILURE() << "no record at measure " << listed.measure << " position "
-                          << listed.position;
-            continue;
-        }
-        EXPECT_EQ(found->record.tempoValue, listed.value)
-            << "at measure " << listed.measure << " position " << listed.position;
-    }
-    for (const MeasurePositions& expected : example.positions) {
-        std::vector<int32_t> positions;
-        for (const TempoChangeRecord& record : document.TempoRecords(expected.measure))
-            positions.push_back(record.position);
-        EXPECT_EQ(positions, expected.positions) << "in measure " << expected.measure;
-    }
-    for (int16_t measure : example.emptyMeasures)
-        EXPECT_TRUE(document.TempoRecords(measure).empty()) << "measure " << measure;
-
-    const std::vector<HostCall> creations = LoggedCreations();
-    ASSERT_FALSE(creations.empty());
-    const HostCall& last = creations.back();
-    EXPECT_EQ(last.key.measure, example.finalRecord.measure);
-    EXPECT_EQ(last.record.position, example.finalRecord.position);
-    EXPECT_EQ(last.record.tempoValue, example.finalRecord.value);
-
-    if (example.valuesRise) {
-        for (size_t i = 1; i < creations.size(); ++i) {
-            EXPECT_GT(creations[i].record.tempoValue, creations[i - 1].record.tempoValue)
-                << "record " << i;
-        }
-    }
-}
-
+// The worked examples' table, shared with the run through the dialog under
+// Wine: each row's records against the row and the model of the rules.
 TEST_F(TempoRampTest, WritesTheWorkedExamples)
 {
-    for (const RampExample& example : kExamples) {
+    for (const RampExample& example : RampExamples()) {
         SCOPED_TRACE(example.name);
         document().Reset();
         ClearHostCallLog();
-        CheckExample(example, document());
+        for (const auto& [measure, duration] : example.durations)
+            document().SetMeasureDuration(measure, duration);
+        const TempoSettings settings = SettingsOf(example.request);
+
+        BuildTempoRamp(&settings, &example.region);
+
+        std::vector<model::RampRecord> written;
+        for (const HostCall& creation : LoggedCreations())
+            written.push_back({creation.key.measure, creation.record.position,
+                               creation.record.tempoValue});
+        for (const std::string& problem : CheckRampExample(example, written))
+            ADD_FAILURE() << problem;
+        // An empty document keeps exactly what was written, as the module
+        // writes every record: scale 1000, reserved 0.
+        const std::vector<PlacedTempoRecord> records = document().AllTempoRecords();
+        EXPECT_EQ(records.size(), written.size());
+        for (const PlacedTempoRecord& placed : records) {
+            EXPECT_EQ(placed.record.scale, TEMPO_RECORD_SCALE);
+            EXPECT_EQ(placed.record.reserved, 0);
+        }
     }
 }
 

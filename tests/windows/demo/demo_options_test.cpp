@@ -5,7 +5,7 @@
 
 #include "demo/demo_options.h"
 #include "host/document/host_call_log.h"
-#include "host/document/selection_region.h"
+#include "tests/support/selection_region.h"
 #include "tempo/tempo_settings.h"
 
 namespace {

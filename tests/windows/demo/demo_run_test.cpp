@@ -6,60 +6,60 @@
 #include <map>
 
 #include "dialog/dialog_ids.h"
-#include "host/dialog_runner.h"
+#include "host/windows/dialog_runner.h"
 #include "host/document/host_call_log.h"
 #include "host/document/score_document.h"
-#include "host/document/selection_region.h"
-#include "host/message_boxes.h"
-#include "host/tempo_dialog_user.h"
+#include "tests/support/selection_region.h"
+#include "host/windows/message_boxes.h"
+#include "host/user/tempo_dialog_user.h"
 #include "tempo/tempo_settings.h"
-#include "tests/windows/end_to_end/expected_ramp.h"
+#include "tests/support/ramp_examples.h"
 
 namespace {
 
 constexpr int32_t Q100 = 111848;
 constexpr int32_t Q80 = 89478;
 
-bool SameRecord(const ExpectedRecord& a, const ExpectedRecord& b)
+bool SameRecord(const model::RampRecord& a, const model::RampRecord& b)
 {
     return a.measure == b.measure && a.position == b.position && a.tempoValue == b.tempoValue;
 }
 
-std::string Describe(const std::vector<ExpectedRecord>& records)
+std::string Describe(const std::vector<model::RampRecord>& records)
 {
     std::string text;
-    for (const ExpectedRecord& r : records)
+    for (const model::RampRecord& r : records)
         text += "(" + std::to_string(r.measure) + ", " + std::to_string(r.position) + ", " +
                 std::to_string(r.tempoValue) + ") ";
     return text;
 }
 
-std::vector<ExpectedRecord> DocumentRecords()
+std::vector<model::RampRecord> DocumentRecords()
 {
-    std::vector<ExpectedRecord> all;
+    std::vector<model::RampRecord> all;
     for (const PlacedTempoRecord& placed : CurrentDocument().AllTempoRecords())
         all.push_back({placed.measure, placed.record.position, placed.record.tempoValue});
     return all;
 }
 
 // By measure: the records kept, in their order, then the ramp's.
-std::vector<ExpectedRecord> ExpectedDocument(const std::vector<ExpectedRecord>& kept,
-                                             const std::vector<ExpectedRecord>& ramp)
+std::vector<model::RampRecord> ExpectedDocument(const std::vector<model::RampRecord>& kept,
+                                             const std::vector<model::RampRecord>& ramp)
 {
-    std::map<int16_t, std::vector<ExpectedRecord>> byMeasure;
-    for (const ExpectedRecord& r : kept)
+    std::map<int16_t, std::vector<model::RampRecord>> byMeasure;
+    for (const model::RampRecord& r : kept)
         byMeasure[r.measure].push_back(r);
-    for (const ExpectedRecord& r : ramp)
+    for (const model::RampRecord& r : ramp)
         byMeasure[r.measure].push_back(r);
-    std::vector<ExpectedRecord> all;
+    std::vector<model::RampRecord> all;
     for (const auto& entry : byMeasure)
         all.insert(all.end(), entry.second.begin(), entry.second.end());
     return all;
 }
 
-void ExpectDocument(const std::vector<ExpectedRecord>& expected)
+void ExpectDocument(const std::vector<model::RampRecord>& expected)
 {
-    const std::vector<ExpectedRecord> actual = DocumentRecords();
+    const std::vector<model::RampRecord> actual = DocumentRecords();
     EXPECT_TRUE(actual.size() == expected.size() &&
                 std::equal(actual.begin(), actual.end(), expected.begin(), SameRecord))
         << "the score holds " << Describe(actual) << "\nexpected " << Describe(expected);
@@ -91,7 +91,7 @@ struct RampRun {
     ShownTempoSettings shown;      // the dialog as the user filled it in
     RampRequest request;           // what the ramp must be computed from
     SelectionRegion region;
-    std::vector<ExpectedRecord> kept;  // the bundled tempi outside the region
+    std::vector<model::RampRecord> kept;  // the bundled tempi outside the region
 };
 
 using DemoRun = DemoTest;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "demo/demo_run.h"
-#include "host/dialog_runner.h"
+#include "host/windows/dialog_runner.h"
 
 struct DemoOutcome {
     int status = -1;

@@ -8,8 +8,8 @@
 #include <set>
 
 #include "dialog/dialog_ids.h"
-#include "host/dialog_operations.h"
-#include "host/dialog_runner.h"
+#include "host/windows/dialog_operations.h"
+#include "host/windows/dialog_runner.h"
 #include "host/document/host_call_log.h"
 
 namespace {
@@ -47,30 +47,34 @@ TEST_F(ControlsTest, ArrowsKeepTheTempoWithin20To600)
 }
 
 // The host hands over only the low 16 bits of an edit's number: 65636 would
-// come back as 100 and pass as a valid tempo. The edits take three digits,
-// all that 600 needs, so that every number typed reaches the range check
-// whole.
-TEST_F(ControlsTest, TempoEditsTakeNoMoreThanThreeDigits)
+// come back as 100 and pass as a valid tempo. The edits take four digits, so
+// that every number typed is below 32768 and reaches the range check whole;
+// 601 to 9999 are then refused by that check, as any tempo above 600 is.
+TEST_F(ControlsTest, TempoEditsTakeFourDigitsAndRefuseEveryNumberAbove600)
 {
     const struct {
+        const char* name;
         int edit;
-        const char* message;
+        const char* typed;
+        const char* shown;
+        const ExpectedBox& message;
     } cases[] = {
-        {IDC_START_TEMPO,
-         "The start value is out of range. Only values between 20 and 600 are allowed."},
-        {IDC_STOP_TEMPO,
-         "The stop value is out of range. Only values between 20 and 600 are allowed."},
+        {"start 1000", IDC_START_TEMPO, "1000", "1000", START_OUT_OF_RANGE},
+        {"start 9999", IDC_START_TEMPO, "9999", "9999", START_OUT_OF_RANGE},
+        {"start 65636 is cut to 6563", IDC_START_TEMPO, "65636", "6563", START_OUT_OF_RANGE},
+        {"stop 1000", IDC_STOP_TEMPO, "1000", "1000", STOP_OUT_OF_RANGE},
+        {"stop 9999", IDC_STOP_TEMPO, "9999", "9999", STOP_OUT_OF_RANGE},
+        {"stop 65636 is cut to 6563", IDC_STOP_TEMPO, "65636", "6563", STOP_OUT_OF_RANGE},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.edit);
+        SCOPED_TRACE(c.name);
         ResetMessageBoxes();
-        ASSERT_EQ(Invoke(FourMeasures(), {Type(c.edit, "65636"), Look("typed"), Answer(IDOK),
+        ASSERT_EQ(Invoke(FourMeasures(), {Type(c.edit, c.typed), Look("typed"), Answer(IDOK),
                                           PressOk(), Look("after OK"), PressCancel()}),
                   1);
-        EXPECT_EQ(View("typed").Text(c.edit), "656");
+        EXPECT_EQ(View("typed").Text(c.edit), c.shown);
         EXPECT_TRUE(View("after OK").open) << "OK took the entry";
-        ExpectMessageBoxes({{c.message, "Out of range error", MB_OK | MB_ICONHAND}},
-                           LastDialogSession().dialog);
+        ExpectMessageBoxes({c.message}, LastDialogSession().dialog);
     }
 }
 
@@ -113,11 +117,11 @@ TEST_F(ControlsTest, EveryControlIsMovedWithItsOwnValueKind)
                                 {IDC_STOP_DOTTED, HOST_VALUE_BUTTON_ALT},
                                 {IDC_START_TEMPO, HOST_VALUE_NUMBER},
                                 {IDC_STOP_TEMPO, HOST_VALUE_NUMBER}};
-    for (int v = 0; v <= NOTE_WHOLE; ++v) {
+    for (int v = 0; v < NOTE_VALUE_COUNT; ++v) {
         kinds[IDC_START_16TH + v] = HOST_VALUE_BUTTON_ALT;
         kinds[IDC_STOP_16TH + v] = HOST_VALUE_BUTTON_ALT;
     }
-    for (int a = 0; a <= AFTER_INSERT_START_TEMPO; ++a)
+    for (int a = 0; a < AFTER_ACTION_COUNT; ++a)
         kinds[IDC_AFTER_NONE + a] = HOST_VALUE_BUTTON_ALT;
 
     // Whole notes, so that OK asks every note button it asks at all.

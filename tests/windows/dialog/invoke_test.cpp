@@ -3,7 +3,7 @@
 #include "tests/windows/dialog/tempo_dialog_fixture.h"
 
 #include "dialog/dialog_ids.h"
-#include "host/dialog_runner.h"
+#include "host/windows/dialog_runner.h"
 
 namespace {
 

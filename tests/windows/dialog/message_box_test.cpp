@@ -12,11 +12,6 @@ ExpectedBox RemovedCount(const std::string& text)
     return {text, "Remove Information", MB_OK | MB_ICONINFORMATION};
 }
 
-ExpectedBox Error(const std::string& text, const std::string& caption)
-{
-    return {text, caption, MB_OK | MB_ICONHAND};
-}
-
 // Records inside the region, measures 1 to 4.
 void PutRecordsInside(int count)
 {
@@ -47,14 +42,12 @@ TEST_F(MessageBoxTest, EveryBoxHasItsTextCaptionFlagsAndTheDialogAsOwner)
     const BoxCase cases[] = {
         {"start out of range", 0,
          EnterStartTempo(Tempo(NOTE_QUARTER, "19")) + DialogScript{Answer(IDOK), PressOk()},
-         {Error("The start value is out of range. Only values between 20 and 600 are allowed.",
-                "Out of range error")}},
+         {START_OUT_OF_RANGE}},
         {"stop out of range", 0,
          EnterStopTempo(Tempo(NOTE_QUARTER, "601")) + DialogScript{Answer(IDOK), PressOk()},
-         {Error("The stop value is out of range. Only values between 20 and 600 are allowed.",
-                "Out of range error")}},
+         {STOP_OUT_OF_RANGE}},
         {"the same tempo", 0, {Answer(IDOK), PressOk()},
-         {Error("Start tempo is the same as stop tempo.", "No Tempo Change")}},
+         {SAME_TEMPO}},
         {"one record removed", 1, {Answer(IDYES), Answer(IDOK), PressRemove()},
          {CONFIRM_REMOVE, RemovedCount("1 tempo data item was removed")}},
         {"three records removed", 3, {Answer(IDYES), Answer(IDOK), PressRemove()},

@@ -1,13 +1,22 @@
-#include "host/document/selection_region.h"
+#include "tests/support/selection_region.h"
 #include "tests/windows/dialog/tempo_dialog_fixture.h"
 
 #include <cstring>
 
-#include "host/dialog_runner.h"
+#include "host/windows/dialog_runner.h"
 #include "host/document/host_call_log.h"
 #include "host/fault_guard.h"
 #include "host/host_lifecycle.h"
 #include "settings/settings_key.h"
+
+const ExpectedBox START_OUT_OF_RANGE = {
+    "The start value is out of range. Only values between 20 and 600 are allowed.",
+    "Out of range error", MB_OK | MB_ICONHAND};
+const ExpectedBox STOP_OUT_OF_RANGE = {
+    "The stop value is out of range. Only values between 20 and 600 are allowed.",
+    "Out of range error", MB_OK | MB_ICONHAND};
+const ExpectedBox SAME_TEMPO = {"Start tempo is the same as stop tempo.", "No Tempo Change",
+                                MB_OK | MB_ICONHAND};
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "host/document/selection_region.h"
-#include "host/dialog_user.h"
+#include "tests/support/selection_region.h"
+#include "host/user/dialog_user.h"
 #include "host/document/score_document.h"
 #include "host/emulated_host.h"
-#include "host/message_boxes.h"
-#include "host/tempo_dialog_user.h"
+#include "host/windows/message_boxes.h"
+#include "host/user/tempo_dialog_user.h"
 #include "shell/host_interface.h"
 #include "tempo/tempo_settings.h"
 
@@ -36,6 +36,11 @@ struct ExpectedBox {
     std::string caption;
     unsigned flags;
 };
+
+// The refusals of OK, each pinned here once for the dialog's tests.
+extern const ExpectedBox START_OUT_OF_RANGE;
+extern const ExpectedBox STOP_OUT_OF_RANGE;
+extern const ExpectedBox SAME_TEMPO;
 
 // Each message box shown since the last reset matches its row, in order: the
 // text, caption and flags the module passed, the window that really appeared

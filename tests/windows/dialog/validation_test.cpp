@@ -12,44 +12,38 @@
 
 namespace {
 
-const char START_OUT_OF_RANGE[] =
-    "The start value is out of range. Only values between 20 and 600 are allowed.";
-const char STOP_OUT_OF_RANGE[] =
-    "The stop value is out of range. Only values between 20 and 600 are allowed.";
-const char SAME_TEMPO[] = "Start tempo is the same as stop tempo.";
-
 constexpr int FOCUS_STAYS_ON_OK = IDOK;
 
 struct EntryCase {
     const char* name;
     TempoChoice start;
     TempoChoice stop;
-    const char* refusal;  // the message shown; null when OK is accepted
+    const ExpectedBox* refusal;  // the message shown; null when OK is accepted
     int focus;            // where a refusal leaves the keyboard focus
 };
 
 const EntryCase ENTRY_CASES[] = {
     {"start 19 and stop 700: only the start is reported", Tempo(NOTE_QUARTER, "19"),
-     Tempo(NOTE_QUARTER, "700"), START_OUT_OF_RANGE, IDC_START_TEMPO},
-    {"start 601", Tempo(NOTE_QUARTER, "601"), Tempo(NOTE_QUARTER, "100"), START_OUT_OF_RANGE,
+     Tempo(NOTE_QUARTER, "700"), &START_OUT_OF_RANGE, IDC_START_TEMPO},
+    {"start 601", Tempo(NOTE_QUARTER, "601"), Tempo(NOTE_QUARTER, "100"), &START_OUT_OF_RANGE,
      IDC_START_TEMPO},
-    {"start 0", Tempo(NOTE_QUARTER, "0"), Tempo(NOTE_QUARTER, "100"), START_OUT_OF_RANGE,
+    {"start 0", Tempo(NOTE_QUARTER, "0"), Tempo(NOTE_QUARTER, "100"), &START_OUT_OF_RANGE,
      IDC_START_TEMPO},
-    {"start left empty", Tempo(NOTE_QUARTER, ""), Tempo(NOTE_QUARTER, "100"), START_OUT_OF_RANGE,
+    {"start left empty", Tempo(NOTE_QUARTER, ""), Tempo(NOTE_QUARTER, "100"), &START_OUT_OF_RANGE,
      IDC_START_TEMPO},
-    {"stop 19", Tempo(NOTE_QUARTER, "100"), Tempo(NOTE_QUARTER, "19"), STOP_OUT_OF_RANGE,
+    {"stop 19", Tempo(NOTE_QUARTER, "100"), Tempo(NOTE_QUARTER, "19"), &STOP_OUT_OF_RANGE,
      IDC_STOP_TEMPO},
-    {"stop 601", Tempo(NOTE_QUARTER, "100"), Tempo(NOTE_QUARTER, "601"), STOP_OUT_OF_RANGE,
+    {"stop 601", Tempo(NOTE_QUARTER, "100"), Tempo(NOTE_QUARTER, "601"), &STOP_OUT_OF_RANGE,
      IDC_STOP_TEMPO},
     {"start 20 and stop 600: both bounds are inside", Tempo(NOTE_QUARTER, "20"),
      Tempo(NOTE_QUARTER, "600"), nullptr, 0},
     {"start 600 and stop 20", Tempo(NOTE_QUARTER, "600"), Tempo(NOTE_QUARTER, "20"), nullptr, 0},
     {"quarter 120 and 8th 240 are the same speed", Tempo(NOTE_QUARTER, "120"),
-     Tempo(NOTE_8TH, "240"), SAME_TEMPO, FOCUS_STAYS_ON_OK},
+     Tempo(NOTE_8TH, "240"), &SAME_TEMPO, FOCUS_STAYS_ON_OK},
     {"dotted quarter 100 and 8th 300 are the same speed", Tempo(NOTE_QUARTER, "100", true),
-     Tempo(NOTE_8TH, "300"), SAME_TEMPO, FOCUS_STAYS_ON_OK},
+     Tempo(NOTE_8TH, "300"), &SAME_TEMPO, FOCUS_STAYS_ON_OK},
     {"16th 600 and dotted half 50 are the same speed", Tempo(NOTE_16TH, "600"),
-     Tempo(NOTE_HALF, "50", true), SAME_TEMPO, FOCUS_STAYS_ON_OK},
+     Tempo(NOTE_HALF, "50", true), &SAME_TEMPO, FOCUS_STAYS_ON_OK},
     {"quarter 100 and half 100: equal numbers, different speeds", Tempo(NOTE_QUARTER, "100"),
      Tempo(NOTE_HALF, "100"), nullptr, 0},
     {"dotted and plain whole at 20", Tempo(NOTE_WHOLE, "20", true), Tempo(NOTE_WHOLE, "20"),
@@ -105,10 +99,7 @@ TEST_F(ValidationTest, OkAcceptsOrRefusesTheEntries)
             EXPECT_GT(CountHostCalls(HOST_ORDINAL_SAVE_NEW_RECORD), 0u) << "no ramp was written";
         } else {
             EXPECT_TRUE(afterOk.open) << "a refused OK ended the dialog";
-            ExpectMessageBoxes({{c.refusal, c.refusal == SAME_TEMPO ? "No Tempo Change"
-                                                                     : "Out of range error",
-                                 MB_OK | MB_ICONHAND}},
-                               dialog);
+            ExpectMessageBoxes({*c.refusal}, dialog);
             EXPECT_EQ(afterOk.focusedItem, c.focus);
             if (c.focus != FOCUS_STAYS_ON_OK) {
                 const std::string text = afterOk.Text(c.focus);
@@ -129,8 +120,7 @@ TEST_F(ValidationTest, UntouchedDefaultsAreRefusedAsTheSameTempo)
 {
     ASSERT_EQ(Invoke(FourMeasures(), {Answer(IDOK), PressOk(), Look("after OK"), PressCancel()}), 1);
     EXPECT_TRUE(View("after OK").open);
-    ExpectMessageBoxes({{SAME_TEMPO, "No Tempo Change", MB_OK | MB_ICONHAND}},
-                       LastDialogSession().dialog);
+    ExpectMessageBoxes({SAME_TEMPO}, LastDialogSession().dialog);
 }
 
 // The whole record, hidden fields included, as the module stores it when the

@@ -10,23 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "host/dialog_runner.h"
-#include "host/dialog_user.h"
+#include "host/windows/dialog_runner.h"
+#include "host/user/dialog_user.h"
 #include "host/document/score_document.h"
 #include "host/emulated_host.h"
 #include "host/fault_guard.h"
 #include "host/host_lifecycle.h"
 #include "host/menu_block.h"
-#include "host/message_boxes.h"
+#include "host/windows/message_boxes.h"
 #include "host/registry_settings.h"
-#include "host/tempo_dialog_user.h"
-#include "host/watched_calls.h"
+#include "host/user/tempo_dialog_user.h"
+#include "host/watch/watched_calls.h"
 #include "shell/host_interface.h"
 #include "tempo/tempo_settings.h"
 
 namespace {
 
-constexpr char MENU_TEXT[] = "Ostrel &Tempo [v 1.02]...";
 constexpr int32_t FIRST_HOST_NUMBER = 5;
 constexpr int32_t SECOND_HOST_NUMBER = 6;
 constexpr int DIALOG_LEFT = 200;
@@ -76,7 +75,7 @@ protected:
         DeleteSettingsTree();
         ClearModuleCallFaults();
         CurrentDocument().Reset();
-        ASSERT_TRUE(StartEmulatedHost(&host, MenuBarWithCommand(MENU_TEXT)));
+        ASSERT_TRUE(StartEmulatedHost(&host, MenuBarWithCommand(BuiltModuleMenuText())));
         ForgetHostRecords();
     }
 
@@ -112,7 +111,7 @@ protected:
     {
         unsigned char info[196] = {};
         const int16_t answer = host.plugin.enumerate(0, 0, info);
-        EXPECT_STREQ(reinterpret_cast<const char*>(info), MENU_TEXT);
+        EXPECT_EQ(reinterpret_cast<const char*>(info), BuiltModuleMenuText());
         return static_cast<uint16_t>(answer);
     }
 

@@ -3,9 +3,12 @@
 #include "host/fault_guard.h"
 #include "host/host_lifecycle.h"
 #include "host/registry_settings.h"
-#include "host/watched_calls.h"
+#include "host/watch/watched_calls.h"
 
-const std::string COMMAND_TEXT = "Ostrel &Tempo [v 1.02]...";
+const std::string& CommandText()
+{
+    return BuiltModuleMenuText();
+}
 
 std::array<unsigned char, 4> LittleEndian(uint32_t value)
 {

@@ -13,7 +13,8 @@
 #include "host/menu_block.h"
 
 // The command's text, which the publisher looks for in the host's menu.
-extern const std::string COMMAND_TEXT;
+// The command's menu text, as the module gives it through Enumerate.
+const std::string& CommandText();
 
 // The little-endian bytes of a published identifier.
 std::array<unsigned char, 4> LittleEndian(uint32_t value);

@@ -7,8 +7,8 @@
 
 #include "host/host_lifecycle.h"
 #include "host/menu_block.h"
-#include "host/menu_layout.h"
-#include "host/watched_calls.h"
+#include "host/windows/menu_layout.h"
+#include "host/watch/watched_calls.h"
 #include "tests/windows/menuhook/menu_hook_fixture.h"
 
 namespace {
@@ -18,19 +18,20 @@ constexpr UINT OTHER_ID = 0x9C41;
 
 std::vector<MenuNode> BarWithCommand(UINT id = COMMAND_ID)
 {
-    return BarWithPluginsMenu({MenuItem(COMMAND_TEXT, id)});
+    return BarWithPluginsMenu({MenuItem(CommandText(), id)});
 }
 
-// Opening the host's process only tests that it can be opened: the narrowest
-// right does, and the handle is closed before anything else happens.
-TEST_F(MenuHookTest, TestsTheHostProcessWithTheNarrowestRightAndHooksItsThread)
+// Opening the host's process only tests that it can be opened, with all
+// access (0x1F0FFF, the value every Windows version accepts), and the handle
+// is closed before anything else happens.
+TEST_F(MenuHookTest, TestsTheHostProcessWithAllAccessAndHooksItsThread)
 {
     StartSession(5, BarWithCommand());
 
     const std::vector<WatchedCall>& calls = WatchedCalls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].function, "OpenProcess");
-    EXPECT_EQ(calls[0].args[0], DWORD{PROCESS_QUERY_LIMITED_INFORMATION});
+    EXPECT_EQ(calls[0].args[0], DWORD{0x1F0FFF});
     EXPECT_EQ(calls[0].args[1], 0u) << "not inheritable";
     EXPECT_EQ(calls[0].args[2], GetCurrentProcessId());
     ASSERT_NE(calls[0].result, 0u);

@@ -7,8 +7,8 @@
 
 #include "host/host_lifecycle.h"
 #include "host/menu_block.h"
-#include "host/menu_layout.h"
-#include "host/watched_calls.h"
+#include "host/windows/menu_layout.h"
+#include "host/watch/watched_calls.h"
 #include "tests/windows/menuhook/menu_hook_fixture.h"
 
 namespace {
@@ -18,7 +18,7 @@ constexpr uint32_t MARKER = 0xA5A5A5A5;
 
 std::vector<MenuNode> BarWithCommand()
 {
-    return BarWithPluginsMenu({MenuItem(COMMAND_TEXT, COMMAND_ID)});
+    return BarWithPluginsMenu({MenuItem(CommandText(), COMMAND_ID)});
 }
 
 struct NameCase {

@@ -2,16 +2,32 @@
 // menu bars with the identifier that each must publish.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "host/host_lifecycle.h"
 #include "host/menu_block.h"
-#include "host/menu_layout.h"
-#include "host/watched_calls.h"
+#include "host/windows/menu_layout.h"
+#include "host/watch/watched_calls.h"
 #include "tests/windows/menuhook/menu_hook_fixture.h"
 
 namespace {
+
+// `text` with its letters changed by `change`, from `from` on: near misses of
+// the menu text that differ only in letter case.
+std::string WithLetterCase(std::string text, int (*change)(int), size_t from = 0)
+{
+    for (size_t i = from; i < text.size(); ++i)
+        text[i] = static_cast<char>(change(static_cast<unsigned char>(text[i])));
+    return text;
+}
+
+std::string WithoutMnemonic(std::string text)
+{
+    text.erase(text.find('&'), 1);
+    return text;
+}
 
 constexpr UINT COMMAND_ID = 0x9C40;
 constexpr UINT OTHER_ID = 0x9C41;
@@ -20,7 +36,7 @@ constexpr uint32_t POPUP_ID = 0xFFFFFFFF;  // what the system reports for a popu
 
 MenuNode Command(UINT id = COMMAND_ID)
 {
-    return MenuItem(COMMAND_TEXT, id);
+    return MenuItem(CommandText(), id);
 }
 
 // The host's bar with the Plug-ins menu left out of the way and `items` in
@@ -93,18 +109,18 @@ std::vector<SearchCase> SearchCases()
          BarWithLongFirstText({Command()}), COMMAND_ID},
 
         {"a text that continues after the menu text",
-         BarWithPluginsMenu({MenuItem(COMMAND_TEXT + "\tCtrl+Alt+T", COMMAND_ID)}), COMMAND_ID},
+         BarWithPluginsMenu({MenuItem(CommandText() + "\tCtrl+Alt+T", COMMAND_ID)}), COMMAND_ID},
         {"a long text that begins with the menu text",
-         BarWithPluginsMenu({MenuItem(longText, 1), MenuItem(COMMAND_TEXT + longText, COMMAND_ID)}),
+         BarWithPluginsMenu({MenuItem(longText, 1), MenuItem(CommandText() + longText, COMMAND_ID)}),
          COMMAND_ID},
         {"a text that differs only in letter case",
-         BarWithPluginsMenu({MenuItem("Ostrel &tempo [v 1.02]...", COMMAND_ID)}), 0},
+         BarWithPluginsMenu({MenuItem(WithLetterCase(CommandText(), ::tolower, 8), COMMAND_ID)}), 0},
         {"a text in capitals",
-         BarWithPluginsMenu({MenuItem("OSTREL &TEMPO [V 1.02]...", COMMAND_ID)}), 0},
+         BarWithPluginsMenu({MenuItem(WithLetterCase(CommandText(), ::toupper), COMMAND_ID)}), 0},
         {"a text without the mnemonic marker",
-         BarWithPluginsMenu({MenuItem("Ostrel Tempo [v 1.02]...", COMMAND_ID)}), 0},
+         BarWithPluginsMenu({MenuItem(WithoutMnemonic(CommandText()), COMMAND_ID)}), 0},
         {"a text that stops short of the menu text",
-         BarWithPluginsMenu({MenuItem("Ostrel &Tempo [v 1.02]..", COMMAND_ID)}), 0},
+         BarWithPluginsMenu({MenuItem(CommandText().substr(0, CommandText().size() - 1), COMMAND_ID)}), 0},
 
         {"an item without text hides its submenu",
          BarWithPluginsMenu({IconSubmenu({Command()})}), 0},
@@ -118,9 +134,9 @@ std::vector<SearchCase> SearchCases()
         {"a submenu is searched before the items after it",
          BarWithPluginsMenu({Submenu("Tools", {Command()}), Command(OTHER_ID)}), COMMAND_ID},
         {"a submenu is searched before its own item's text",
-         BarWithPluginsMenu({Submenu(COMMAND_TEXT, {Command()})}), COMMAND_ID},
+         BarWithPluginsMenu({Submenu(CommandText(), {Command()})}), COMMAND_ID},
         {"a matching item that opens a submenu without a match",
-         BarWithPluginsMenu({Submenu(COMMAND_TEXT, {MenuItem("Inner", 3)}), Command(OTHER_ID)}),
+         BarWithPluginsMenu({Submenu(CommandText(), {MenuItem("Inner", 3)}), Command(OTHER_ID)}),
          POPUP_ID},
 
         {"no matching item", BarWithPluginsMenu({MenuItem("&Other...", 1)}), 0},

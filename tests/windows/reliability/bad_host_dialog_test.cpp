@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "dialog/dialog_ids.h"
-#include "host/dialog_runner.h"
+#include "host/windows/dialog_runner.h"
 #include "host/document/score_document.h"
 #include "host/host_lifecycle.h"
-#include "host/message_boxes.h"
+#include "host/windows/message_boxes.h"
 #include "tests/windows/reliability/reliability_host.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "dialog/dialog_ids.h"
-#include "host/dialog_runner.h"
+#include "host/windows/dialog_runner.h"
 #include "host/document/score_document.h"
 #include "host/fault_guard.h"
 #include "host/host_lifecycle.h"
 #include "host/menu_block.h"
-#include "host/message_boxes.h"
-#include "host/watched_calls.h"
+#include "host/windows/message_boxes.h"
+#include "host/watch/watched_calls.h"
 
 namespace {
 
@@ -220,7 +220,7 @@ CycleOutcome RunCycle(EmulatedHost& host, const CycleChoices& choices,
 
     const PluginSession session = StartPluginSession(&host, choices.hostNumber);
     if (session.versionAnswer != INTERFACE_VERSION || session.initAnswer != 1 ||
-        session.enumerateAnswer != 1 || session.menuText != COMMAND_TEXT)
+        session.enumerateAnswer != 1 || session.menuText != BuiltModuleMenuText())
         problems.push_back("Version, Init or Enumerate answered wrongly");
     if (meddling.afterInit)
         meddling.afterInit(host);

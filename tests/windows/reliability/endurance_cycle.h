@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "host/resource_counts.h"
+#include "host/watch/resource_counts.h"
 #include "tests/windows/reliability/reliability_host.h"
 
 struct CycleChoices {

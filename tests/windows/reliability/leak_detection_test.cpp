@@ -8,9 +8,9 @@
 #include <functional>
 
 #include "host/document/score_document.h"
-#include "host/import_patch.h"
+#include "host/watch/import_patch.h"
 #include "host/menu_block.h"
-#include "host/watched_calls.h"
+#include "host/watch/watched_calls.h"
 #include "tests/windows/reliability/endurance_cycle.h"
 
 namespace {

@@ -1,21 +1,21 @@
-#include "host/document/selection_region.h"
 #include "tests/windows/reliability/reliability_host.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "host/dialog_runner.h"
-#include "host/dialog_user.h"
+#include "host/windows/dialog_runner.h"
+#include "host/user/dialog_user.h"
 #include "host/document/host_call_log.h"
 #include "host/document/score_document.h"
+#include "tests/support/rule_model.h"
+#include "tests/support/selection_region.h"
 #include "host/fault_guard.h"
 #include "host/host_lifecycle.h"
-#include "host/message_boxes.h"
+#include "host/windows/message_boxes.h"
 #include "host/registry_settings.h"
-#include "host/watched_calls.h"
+#include "host/watch/watched_calls.h"
 #include "tempo/tempo_settings.h"
 
-const char COMMAND_TEXT[] = "Ostrel &Tempo [v 1.02]...";
 
 namespace {
 
@@ -87,19 +87,15 @@ bool SameRecords(const Records& a, const Records& b)
 
 std::int32_t HostTempoOf(std::int16_t noteValue, std::int32_t bpm, bool dotted)
 {
-    std::int64_t ticks = std::int64_t{256} << noteValue;
-    if (dotted)
-        ticks = ticks * 15 / 10;
-    std::int64_t value = ticks * 4096 * bpm;
-    value = value / 60 * 16 / 1000;
-    return static_cast<std::int32_t>(value);
+    return model::HostTempo(noteValue, static_cast<std::int16_t>(bpm),
+                            dotted ? MODIFIER_DOTTED : MODIFIER_PLAIN);
 }
 
 ValidEntries RandomValidEntries(SeededRandom& random)
 {
     auto tempo = [&random] {
         TempoChoice choice;
-        choice.noteValue = static_cast<std::int16_t>(random.Between(NOTE_16TH, NOTE_WHOLE));
+        choice.noteValue = static_cast<std::int16_t>(random.Between(0, NOTE_VALUE_COUNT - 1));
         choice.dotted = random.Percent(30);
         choice.bpm = std::to_string(random.Between(TEMPO_MIN_BPM, TEMPO_MAX_BPM));
         return choice;
@@ -112,7 +108,7 @@ ValidEntries RandomValidEntries(SeededRandom& random)
     do
         entries.stop = tempo();
     while (speed(entries.stop) == speed(entries.start));
-    entries.afterAction = static_cast<std::int16_t>(random.Between(AFTER_NONE, AFTER_INSERT_START_TEMPO));
+    entries.afterAction = static_cast<std::int16_t>(random.Between(0, AFTER_ACTION_COUNT - 1));
     return entries;
 }
 
@@ -121,7 +117,7 @@ void ReliabilityTest::SetUp()
     DeleteSettingsTree();
     ClearModuleCallFaults();
     CurrentDocument().Reset();
-    ASSERT_TRUE(StartEmulatedHost(&host, MenuBarWithCommand(COMMAND_TEXT)));
+    ASSERT_TRUE(StartEmulatedHost(&host, MenuBarWithCommand(BuiltModuleMenuText())));
     ForgetHostRecords();
 }
 

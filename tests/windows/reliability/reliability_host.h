@@ -13,15 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "host/document/selection_region.h"
+#include "tests/support/selection_region.h"
 #include "host/document/score_document.h"
 #include "host/emulated_host.h"
-#include "host/seeded_run.h"
-#include "host/tempo_dialog_user.h"
+#include "tests/support/seeded_run.h"
+#include "host/user/tempo_dialog_user.h"
 #include "shell/host_interface.h"
 
 // The command's text, as Enumerate describes it and the menu shows it.
-extern const char COMMAND_TEXT[];
 
 using Problems = std::vector<std::string>;
 

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "host/import_patch.h"
-#include "host/resource_counts.h"
+#include "host/watch/import_patch.h"
+#include "host/watch/resource_counts.h"
 #include "tests/windows/reliability/reliability_host.h"
 
 namespace {
@@ -114,7 +114,7 @@ TEST_F(ReliabilityTest, EveryImportThatTakesSomethingIsCounted)
     // The message box's window and the dialog's (FINALE.EXE's ordinal 15,
     // HostRunModalDialog) are gone when the call returns; the cycle checks
     // the dialog's.
-    const std::vector<std::string> holdNothing = {
+    std::vector<std::string> holdNothing = {
         "ADVAPI32.dll!RegQueryValueExA", "ADVAPI32.dll!RegSetValueExA",
         "USER32.dll!CallNextHookEx",     "USER32.dll!GetDlgItem",
         "USER32.dll!GetMenu",            "USER32.dll!GetMenuItemCount",
@@ -124,10 +124,13 @@ TEST_F(ReliabilityTest, EveryImportThatTakesSomethingIsCounted)
         "USER32.dll!MessageBoxA",        "USER32.dll!MoveWindow",
         "USER32.dll!SendDlgItemMessageA", "USER32.dll!SendMessageA",
         "USER32.dll!ShowWindow",         "USER32.dll!wsprintfA",
-        "FINALE.EXE!#9",  "FINALE.EXE!#11", "FINALE.EXE!#12", "FINALE.EXE!#15",
-        "FINALE.EXE!#16", "FINALE.EXE!#36", "FINALE.EXE!#50", "FINALE.EXE!#57",
-        "FINALE.EXE!#58",
     };
+    for (int ordinal : {
+#define HOST_OPERATION(name, argumentBytes, ordinal, id) ordinal,
+#include "shell/host_operations.h"
+#undef HOST_OPERATION
+         })
+        holdNothing.push_back("FINALE.EXE!#" + std::to_string(ordinal));
     ASSERT_TRUE(LoadPlugin(&host, BuiltModulePath()));
     const std::vector<std::string> imports = ModuleImportNames(host.plugin.module);
     EXPECT_GE(imports.size(), counted.size());

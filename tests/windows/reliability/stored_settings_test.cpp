@@ -10,13 +10,13 @@
 #include <cstring>
 
 #include "dialog/dialog_ids.h"
-#include "host/dialog_runner.h"
+#include "host/windows/dialog_runner.h"
 #include "host/document/score_document.h"
 #include "host/fault_guard.h"
 #include "host/host_lifecycle.h"
 #include "host/registry_settings.h"
-#include "host/resource_counts.h"
-#include "host/watched_calls.h"
+#include "host/watch/resource_counts.h"
+#include "host/watch/watched_calls.h"
 #include "tests/windows/reliability/reliability_host.h"
 
 namespace {
@@ -103,7 +103,7 @@ UserEntries RandomUserEntries(SeededRandom& random, const TempoSettings& loaded)
         bool shownDotted;
     };
     auto shownNote = [](std::int16_t v) {
-        return v >= NOTE_16TH && v <= NOTE_WHOLE ? v : std::int16_t{NOTE_WHOLE};
+        return v >= 0 && v < NOTE_VALUE_COUNT ? v : std::int16_t(NOTE_VALUE_COUNT - 1);
     };
     Side sides[] = {
         {IDC_START_16TH, IDC_START_DOTTED, IDC_START_TEMPO, shownNote(loaded.startNoteValue),
@@ -119,7 +119,7 @@ UserEntries RandomUserEntries(SeededRandom& random, const TempoSettings& loaded)
         note[s] = sides[s].shownNote;
         dotted[s] = sides[s].shownDotted;
         if (random.Percent(70)) {
-            note[s] = static_cast<std::int16_t>(random.Between(NOTE_16TH, NOTE_WHOLE));
+            note[s] = static_cast<std::int16_t>(random.Between(0, NOTE_VALUE_COUNT - 1));
             entries.script.push_back(Click(sides[s].firstButton + note[s]));
         }
         if (random.Percent(70)) {
@@ -134,11 +134,11 @@ UserEntries RandomUserEntries(SeededRandom& random, const TempoSettings& loaded)
     for (int s = 0; s < 2; ++s)
         entries.script.push_back(Type(sides[s].edit, std::to_string(bpm[s])));
 
-    std::int16_t after = loaded.afterAction >= AFTER_NONE && loaded.afterAction <= AFTER_INSERT_START_TEMPO
+    std::int16_t after = loaded.afterAction >= 0 && loaded.afterAction < AFTER_ACTION_COUNT
                              ? loaded.afterAction
-                             : std::int16_t{AFTER_INSERT_START_TEMPO};
+                             : std::int16_t(AFTER_ACTION_COUNT - 1);
     if (random.Percent(70)) {
-        after = static_cast<std::int16_t>(random.Between(AFTER_NONE, AFTER_INSERT_START_TEMPO));
+        after = static_cast<std::int16_t>(random.Between(0, AFTER_ACTION_COUNT - 1));
         entries.script.push_back(ChooseAfterAction(after));
     }
     entries.stored = loaded;
@@ -152,16 +152,16 @@ UserEntries RandomUserEntries(SeededRandom& random, const TempoSettings& loaded)
     return entries;
 }
 
-// Note values 0 to 4, modifiers 0 or 2, tempi 20 to 600, an after-action of
-// 0 to 2: what the ramp relies on finding.
+// Note values and after-actions of their sets, modifiers 0 or 2, tempi 20 to
+// 600: what the ramp relies on finding.
 bool IsSound(const TempoSettings& s)
 {
-    auto note = [](std::int16_t v) { return v >= NOTE_16TH && v <= NOTE_WHOLE; };
+    auto note = [](std::int16_t v) { return v >= 0 && v < NOTE_VALUE_COUNT; };
     auto modifier = [](std::int16_t v) { return v == MODIFIER_PLAIN || v == MODIFIER_DOTTED; };
     auto tempo = [](std::int16_t v) { return v >= TEMPO_MIN_BPM && v <= TEMPO_MAX_BPM; };
     return note(s.startNoteValue) && note(s.stopNoteValue) && modifier(s.startModifier) &&
            modifier(s.stopModifier) && tempo(s.startTempo) && tempo(s.stopTempo) &&
-           s.afterAction >= AFTER_NONE && s.afterAction <= AFTER_INSERT_START_TEMPO;
+           s.afterAction >= 0 && s.afterAction < AFTER_ACTION_COUNT;
 }
 
 std::string Fields(const TempoSettings& settings)

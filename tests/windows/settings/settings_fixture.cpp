@@ -5,7 +5,7 @@
 #include "host/fault_guard.h"
 #include "host/host_lifecycle.h"
 #include "host/registry_settings.h"
-#include "host/watched_calls.h"
+#include "host/watch/watched_calls.h"
 
 Bytes RecordBytes(std::initializer_list<int16_t> fields)
 {

@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "host/main_window.h"
+#include "host/windows/main_window.h"
 #include "host/registry_settings.h"
-#include "host/watched_calls.h"
+#include "host/watch/watched_calls.h"
 #include "tests/windows/settings/settings_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "host/registry_settings.h"
-#include "host/watched_calls.h"
+#include "host/watch/watched_calls.h"
 #include "tests/windows/settings/settings_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "host/document/host_call_log.h"
 #include "host/emulated_host.h"
 #include "host/fault_guard.h"
-#include "host/message_boxes.h"
+#include "host/windows/message_boxes.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ protected:
 };
 
 // What index 0 writes: three 64-byte texts padded with zeros, then two zero
-// words.
+// words. The menu text is pinned here, once; every other test takes it from
+// Enumerate (BuiltModuleMenuText in host/host_lifecycle.h).
 std::vector<unsigned char> ExpectedCommandInfo()
 {
     std::vector<unsigned char> bytes(196, 0);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/emulated_host.h"
-#include "host/import_patch.h"
+#include "host/watch/import_patch.h"
 
 namespace {
 
@@ -85,8 +85,11 @@ TEST_F(ModuleImageTest, ImportsOnlyFromTheSystemAndTheHost)
 
 TEST_F(ModuleImageTest, ImportsTheHostOperationsByOrdinalOnly)
 {
-    const std::set<std::string> hostOrdinals = {"#9",  "#11", "#12", "#15", "#16",
-                                                "#36", "#50", "#57", "#58"};
+    const std::set<std::string> hostOrdinals = {
+#define HOST_OPERATION(name, argumentBytes, ordinal, id) "#" #ordinal,
+#include "shell/host_operations.h"
+#undef HOST_OPERATION
+    };
     int fromHost = 0;
     for (const auto& [module, function] : Imports()) {
         if (module != "FINALE.EXE")

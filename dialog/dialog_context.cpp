@@ -1,4 +1,0 @@
-#include "dialog/dialog_context.h"
-
-TempoSettings* activeSettings;
-const SelectionRegion* activeRegion;
