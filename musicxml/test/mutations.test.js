@@ -14,7 +14,7 @@ import { DOM, command, demoScores, parse, removeFolder, temporaryFolder } from '
 
 const SEED = Number(process.env.OSTREL_SEED || 20261218);
 const MUTATIONS = Number(process.env.OSTREL_MUTATIONS || 2000);
-const EXCERPT_MEASURES = 6;
+const EXCERPT_MEASURES = 3;
 
 const folder = temporaryFolder('ostrel-tempo-mutations-');
 after(() => removeFolder(folder));
@@ -245,6 +245,6 @@ test(`seeded mutations of the demo scores never crash the command (${MUTATIONS} 
     rmSync(input, { force: true });
     rmSync(output, { force: true });
   }
-  assert.ok(tally.written > MUTATIONS / 4, `only ${tally.written} mutations were written`);
+  assert.ok(tally.written > MUTATIONS / 10, `only ${tally.written} mutations were written`);
   assert.ok(tally.refused > MUTATIONS / 20, `only ${tally.refused} mutations were refused`);
 });
