@@ -31,7 +31,7 @@ import { checkTempi, rampSettings } from './options.js';
 import { openScoreDocument, readScore, serializeScoreDocument } from './score.js';
 import { scoreHost } from './score-host.js';
 import { END_OF_MEASURE, bpmFromHostTempo } from './ticks.js';
-import { removeTempoMarks, writeTempoRecords } from './tempo-writing.js';
+import { applyTempoPlan, planTempoRecords, removeTempoMarks } from './tempo-writing.js';
 
 export { loadEngine, noteTempoToHostTempo, isRefusal, END_OF_MEASURE, bpmFromHostTempo };
 export { hostTempoFromBpm, tempoText, TICKS_PER_QUARTER } from './ticks.js';
@@ -122,8 +122,10 @@ export function rampRegion(score, engine, options) {
   checkTempi(start, stop, (n, b, m) => noteTempoToHostTempo(engine, n, b, m));
   const { host, deleted, created } = scoreHost(score.measures, score.tempoMarks);
   buildTempoRamp(engine, host, rampSettings(start, stop, afterAction), region);
+  // Planned first: a ramp that cannot be written changes nothing.
+  const plan = planTempoRecords(score.parts[0], score.walks[0], created, score.measures.map((m) => m.duration));
   removeTempoMarks(deleted, dropText);
-  writeTempoRecords(score.parts[0], score.walks[0], created, text, score.measures.map((m) => m.duration));
+  applyTempoPlan(plan, text);
   const records = created.map((r) => ({
     measure: r.measure,
     number: score.measures[r.measure - 1].number,

@@ -23,11 +23,24 @@ import { TICKS_PER_QUARTER, tempoText } from './ticks.js';
  * the first mark; every other mark is hidden.
  */
 export function writeTempoRecords(part, walk, records, text, durations) {
-  if (!records.length) return;
+  applyTempoPlan(planTempoRecords(part, walk, records, durations), text);
+}
+
+/**
+ * Where the records go and how the part's divisions must be scaled, without
+ * changing anything yet; refuses what cannot be written, so that a caller
+ * can check before it changes the document.
+ */
+export function planTempoRecords(part, walk, records, durations) {
   const byMeasure = groupByMeasure(records);
   for (const [measure, list] of byMeasure)
     for (const record of list) record.placedAt = playablePosition(record.position, durations[measure - 1]);
-  const factor = divisionsFactor(part, walk, byMeasure);
+  const factor = records.length ? divisionsFactor(part, walk, byMeasure) : 1n;
+  return { part, walk, byMeasure, factor };
+}
+
+/** Writes the records as planned; `text`, when given, shows on the first mark. */
+export function applyTempoPlan({ part, walk, byMeasure, factor }, text) {
   if (factor > 1n) scalePartDivisions(part, factor);
   let shownText = text || '';
   for (const [measure, list] of byMeasure) {

@@ -186,3 +186,12 @@ test('a UTF-16 file is written back in UTF-16, with its byte-order mark', async 
   const back = open(written);
   assert.deepEqual(placed(back.tempoMarks), placed(result.records));
 });
+
+test('a ramp that cannot be written refuses and changes nothing', async () => {
+  // The first part has no divisions at all, so no position can be said in it.
+  const xml = scoreXml([['<direction><direction-type><words>Andante</words></direction-type><sound tempo="70"/></direction>', ''], [`${attributes(1)}${fourQuarters()}`, fourQuarters()]]);
+  const score = open(xml);
+  const before = new TextDecoder().decode(serializeScore(score, DOM));
+  await assert.rejects(ramp(score, region(1, 0, 2)), /part P1 has no <divisions> before measure 1, so no tempo mark can be placed there/);
+  assert.equal(new TextDecoder().decode(serializeScore(score, DOM)), before);
+});
