@@ -18,7 +18,9 @@ import {
   removeRegionTempoData,
   scanRegionForTempoData,
 } from '../src/engine.js';
-import { TRACE_PATH, engine } from './helpers.js';
+import { readFileSync } from 'node:fs';
+
+import { TRACE_PATH, WASM_PATH, engine } from './helpers.js';
 
 const SEED = Number(process.env.OSTREL_SEED || 20261218);
 const CASES = Number(process.env.OSTREL_ITERATIONS || 3000);
@@ -111,4 +113,13 @@ test(`the wasm engine makes the native engine's host calls (${CASES} seeded case
   assert.equal(count, CASES);
   assert.ok(operations.ramp > CASES / 3 && operations.scan > 0 && operations.remove > 0);
   assert.ok(calls > CASES * 10, `only ${calls} host calls compared`);
+});
+
+test('the wasm module imports only the four host operations and exports the entry points', () => {
+  const module = new WebAssembly.Module(readFileSync(WASM_PATH));
+  assert.deepEqual(WebAssembly.Module.imports(module).map((i) => `${i.module}.${i.name}`).sort(),
+    ['env.HostDeleteRecord', 'env.HostGetMeasureDuration', 'env.HostLoadRecord', 'env.HostSaveNewRecord']);
+  const exports = WebAssembly.Module.exports(module).map((e) => e.name);
+  for (const name of ['BuildTempoRamp', 'ScanRegionForTempoData', 'RemoveRegionTempoData', 'NoteTempoToHostTempo', 'RegionBuffer', 'SettingsBuffer', 'memory'])
+    assert.ok(exports.includes(name), `${name} is exported`);
 });
