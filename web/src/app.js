@@ -13,7 +13,7 @@ const page = {
   stopSound: null,
 };
 // The last things the page did, for the browser tests to read.
-window.ostrelTempo = { page, lastClicks: null, lastPreview: null, downloads: [] };
+window.ostrelTempo = { page, lastClicks: null, lastPreview: null, downloads: [], lastFile: null, timings: {} };
 
 const $ = (id) => document.getElementById(id);
 
@@ -59,6 +59,8 @@ function wireDrop(zone) {
 async function openFile(file) {
   const error = $("file-error");
   error.hidden = true;
+  const began = performance.now();
+  window.ostrelTempo.lastFile = file;
   try {
     const bytes = new Uint8Array(await file.arrayBuffer());
     const score = page.engine.open(bytes, file.name);
@@ -72,6 +74,7 @@ async function openFile(file) {
     return;
   }
   showScore();
+  window.ostrelTempo.timings.open = performance.now() - began;
 }
 
 function showScore() {
@@ -127,14 +130,18 @@ function redraw() {
 function apply() {
   const form = $("choices");
   clearErrors(form);
-  const preview = currentPreview();
-  if (preview.refusal) {
-    showRefusal(form, preview.refusal);
+  const began = performance.now();
+  const choices = readChoices(form);
+  const refusal = page.engine.refusal(page.score, choices);
+  if (refusal) {
+    showRefusal(form, refusal);
     return;
   }
-  const written = page.engine.apply(page.score, preview.choices);
-  offerDownload(written.bytes, downloadName(page.fileName, "ramped"), written.type);
-  $("status").textContent = `Ramp written: ${written.count} tempo changes. Downloaded as ${downloadName(page.fileName, "ramped")}.`;
+  const written = page.engine.apply(page.score, choices);
+  const name = downloadName(page.fileName, "ramped");
+  offerDownload(written.bytes, name, written.type);
+  window.ostrelTempo.timings.apply = performance.now() - began;
+  $("status").textContent = `Ramp written: ${written.count} tempo changes. Downloaded as ${name}.`;
 }
 
 function remove() {
