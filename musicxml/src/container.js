@@ -1,0 +1,50 @@
+// The compressed MusicXML container (.mxl): a zip whose META-INF/container.xml
+// names the score's root file. Reading takes the first root file; writing
+// puts every entry back in its order, the "mimetype" entry first and stored
+// uncompressed as the format asks, with the root file's new bytes.
+import { unzipSync, zipSync } from 'fflate';
+
+import { refuse } from './errors.js';
+import { decodeXml, parseXml } from './xml-text.js';
+
+const CONTAINER_PATH = 'META-INF/container.xml';
+
+/** True when the bytes begin like a zip archive. */
+export function looksLikeZip(bytes) {
+  return bytes.length >= 4 && bytes[0] === 0x50 && bytes[1] === 0x4b && bytes[2] === 0x03 && bytes[3] === 0x04;
+}
+
+/**
+ * Opens a container: its entries (name → bytes, in the archive's order) and
+ * the path of the score inside it.
+ */
+export function openContainer(bytes, DOMParser) {
+  let entries;
+  try {
+    entries = unzipSync(bytes);
+  } catch (error) {
+    refuse(`the file is not a readable .mxl (zip) archive: ${error && error.message}`);
+  }
+  const container = entries[CONTAINER_PATH];
+  if (!container)
+    refuse(`the .mxl archive has no ${CONTAINER_PATH}, which names the score inside it`);
+  const doc = parseXml(decodeXml(container).text, DOMParser, CONTAINER_PATH);
+  const rootFile = doc.getElementsByTagName('rootfile')[0];
+  const path = rootFile && rootFile.getAttribute('full-path');
+  if (!path) refuse(`${CONTAINER_PATH} names no root file (<rootfile full-path="...">)`);
+  if (!entries[path]) refuse(`the .mxl archive has no ${path}, the root file that ${CONTAINER_PATH} names`);
+  return { entries, rootPath: path };
+}
+
+/** The archive again, with `rootBytes` in place of the score. */
+export function writeContainer(container, rootBytes) {
+  const files = {};
+  const names = Object.keys(container.entries);
+  const ordered = names.includes('mimetype') ? ['mimetype', ...names.filter((n) => n !== 'mimetype')] : names;
+  for (const name of ordered) {
+    const data = name === container.rootPath ? rootBytes : container.entries[name];
+    // Fixed times keep two writes of the same score byte-identical.
+    files[name] = [data, { level: name === 'mimetype' ? 0 : 6, mtime: new Date(1980, 0, 1) }];
+  }
+  return zipSync(files);
+}

@@ -1,0 +1,160 @@
+// The Ostrel Tempo ramp for MusicXML: the one entry module of the adapter.
+// It runs unchanged in browsers and in Node. The caller hands in the DOM
+// (`{ DOMParser, XMLSerializer }`: the browser's own, or a DOM package's in
+// Node) and the bytes of the engine (ostrel-tempo.wasm); nothing here reads
+// files or the network.
+//
+//   const engine = await loadEngine(wasmBytes);
+//   const score = openScore(bytes, 'fugue.musicxml', { DOMParser, XMLSerializer });
+//   const region = parseRegion(score.measures, '3', '6:end');
+//   const result = rampRegion(score, engine, {
+//     region, start: parseTempo('quarter=60', 'start'), stop: parseTempo('quarter=120', 'stop'),
+//     afterAction: parseAfterAction('stop'),
+//   });
+//   const written = serializeScore(score, { DOMParser, XMLSerializer });
+//
+// Measures are numbered 1 to N in score order for the engine (`index`) and
+// keep the numbers the score writes (`number`). Positions are ticks from the
+// measure's start, 1024 a quarter. Tempo values are the engine's host tempo
+// values: quarter notes per minute × 1024 × 65536 / 60000. A bad input or a
+// bad option throws an error for which `isRefusal(error)` is true and whose
+// message is for the user.
+import {
+  buildTempoRamp,
+  loadEngine,
+  noteTempoToHostTempo,
+  removeRegionTempoData,
+  scanRegionForTempoData,
+} from './engine.js';
+import { refuse, isRefusal } from './errors.js';
+import { checkTempi, rampSettings } from './options.js';
+import { openScoreDocument, readScore, serializeScoreDocument } from './score.js';
+import { scoreHost } from './score-host.js';
+import { END_OF_MEASURE, bpmFromHostTempo } from './ticks.js';
+import { removeTempoMarks, writeTempoRecords } from './tempo-writing.js';
+
+export { loadEngine, noteTempoToHostTempo, isRefusal, END_OF_MEASURE, bpmFromHostTempo };
+export { hostTempoFromBpm, tempoText, TICKS_PER_QUARTER } from './ticks.js';
+export {
+  AFTER_ACTIONS,
+  AFTER_ACTION_NAMES,
+  NOTE_NAMES,
+  SAME_TEMPO_MESSAGE,
+  TEMPO_MAX_BPM,
+  TEMPO_MIN_BPM,
+  checkTempi,
+  describePositions,
+  describeRegion,
+  describeTempo,
+  findMeasure,
+  parseAfterAction,
+  parsePosition,
+  parseRegion,
+  parseTempo,
+  rampSettings,
+  rangeMessage,
+} from './options.js';
+
+/**
+ * Opens a score from the bytes of a .musicxml, .xml or .mxl file.
+ * Gives the score: { title, format ('musicxml' or 'mxl'), version,
+ * measures: [{ index, number, implicit, time ('3/4' or null), beatTicks,
+ * duration (ticks) }], tempoMarks: [{ measure (index), number, position
+ * (ticks), tempoValue, bpm (quarter notes per minute, as written), part
+ * (its id), text (what the mark shows) }] }, and the document itself.
+ * Refuses, with line and column, a file that is not well-formed XML, and
+ * a timewise score, a score without measures, a measure without a number.
+ */
+export function openScore(bytes, fileName, dom) {
+  return openScoreDocument(bytes, fileName, dom);
+}
+
+/** The score's bytes in its own format (.mxl stays an archive). */
+export function serializeScore(score, dom) {
+  return serializeScoreDocument(score, dom);
+}
+
+function checkRegion(score, region) {
+  const count = score.measures.length;
+  for (const key of ['startMeasure', 'endMeasure'])
+    if (!Number.isInteger(region[key]) || region[key] < 1 || region[key] > count)
+      refuse(`the region's ${key === 'startMeasure' ? 'start' : 'end'} is no measure of the score (1 to ${count})`);
+}
+
+/**
+ * True when a tempo mark lies inside the region, as the engine scans it.
+ * The region: { startMeasure, startPosition, endMeasure, endPosition } with
+ * measure indexes and ticks; endPosition END_OF_MEASURE runs to the end.
+ */
+export function scanRegion(score, engine, region) {
+  checkRegion(score, region);
+  const { host } = scoreHost(score.measures, score.tempoMarks);
+  return scanRegionForTempoData(engine, host, region) !== 0;
+}
+
+/**
+ * Removes the region's tempo data: the playback tempo of every tempo mark
+ * inside it. A mark's visible text stays unless `dropText` is set. Gives
+ * the engine's count of removed records.
+ */
+export function removeRegion(score, engine, region, { dropText = false } = {}) {
+  checkRegion(score, region);
+  const { host, deleted } = scoreHost(score.measures, score.tempoMarks);
+  const count = removeRegionTempoData(engine, host, region);
+  removeTempoMarks(deleted, dropText);
+  readScore(score);
+  return count;
+}
+
+/**
+ * Writes the ramp: clears the region's tempo data and lays the engine's
+ * records through it as tempo marks in the first part. `options`:
+ * { region, start, stop (tempi as parseTempo gives them), afterAction (0
+ * none, 1 stop, 2 start), text (shown at the first mark, e.g. "accel.";
+ * otherwise every mark is hidden), dropText (old marks' text goes too) }.
+ * Refuses tempi of the same speed with the dialog's message. Gives
+ * { records: [{ measure, number, position, tempoValue, bpm }] (what the
+ * engine wrote, in its order), removed (old marks whose tempo went) }.
+ */
+export function rampRegion(score, engine, options) {
+  const { region, start, stop, afterAction = 1, text = '', dropText = false } = options;
+  checkRegion(score, region);
+  checkTempi(start, stop, (n, b, m) => noteTempoToHostTempo(engine, n, b, m));
+  const { host, deleted, created } = scoreHost(score.measures, score.tempoMarks);
+  buildTempoRamp(engine, host, rampSettings(start, stop, afterAction), region);
+  removeTempoMarks(deleted, dropText);
+  writeTempoRecords(score.parts[0], score.walks[0], created, text);
+  const records = created.map((r) => ({
+    measure: r.measure,
+    number: score.measures[r.measure - 1].number,
+    position: r.position,
+    tempoValue: r.tempoValue,
+    bpm: bpmFromHostTempo(r.tempoValue),
+  }));
+  readScore(score);
+  return { records, removed: deleted.length };
+}
+
+/**
+ * The score's tempo map: one row per tempo mark in time order, with its
+ * measure, position in ticks and in beats of the measure, its host tempo
+ * value and quarter bpm.
+ */
+export function tempoMap(score) {
+  return score.tempoMarks
+    .map((mark, order) => ({ mark, order }))
+    .sort((a, b) => a.mark.measure - b.mark.measure || a.mark.position - b.mark.position || a.order - b.order)
+    .map(({ mark }) => {
+      const measure = score.measures[mark.measure - 1];
+      return {
+        measure: mark.measure,
+        number: mark.number,
+        position: mark.position,
+        beat: 1 + mark.position / measure.beatTicks,
+        tempoValue: mark.tempoValue,
+        bpm: bpmFromHostTempo(mark.tempoValue),
+        part: mark.part,
+        text: mark.text,
+      };
+    });
+}

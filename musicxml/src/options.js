@@ -1,0 +1,165 @@
+// The options of a ramp or a removal, in the demo's forms and with the
+// dialog's ranges and refusals, for the command and the page alike:
+//   a tempo        [dotted-]NOTE=BPM, NOTE 16th, 8th, quarter, half or whole, BPM 20 to 600
+//   a region start MEASURE or MEASURE:POSITION
+//   a region end   MEASURE (to its end), MEASURE:end or MEASURE:POSITION
+//   a position     a tick (0 up to the measure's duration - 1, 1024 a quarter)
+//                  or a beat of the measure's time signature: beat2, beat2.5
+//   after          none, stop or start
+// Measures are named by their numbers as the score writes them.
+import { refuse } from './errors.js';
+import { END_OF_MEASURE, TICKS_PER_QUARTER } from './ticks.js';
+
+export const NOTE_NAMES = ['16th', '8th', 'quarter', 'half', 'whole'];
+export const TEMPO_MIN_BPM = 20;
+export const TEMPO_MAX_BPM = 600;
+export const MODIFIER_DOTTED = 2;
+const DOTTED_PREFIX = 'dotted-';
+
+export const AFTER_ACTIONS = ['none', 'stop', 'start'];
+// The dialog's names of the after-actions, 0 to 2.
+export const AFTER_ACTION_NAMES = ['None', 'Insert Stop Tempo', 'Insert Start Tempo'];
+
+export const TEMPO_FORMS = 'NOTE=BPM or dotted-NOTE=BPM, NOTE one of 16th, 8th, quarter, half, whole, BPM a whole number from 20 to 600 (quarter=60, dotted-8th=90)';
+export const FROM_FORMS = 'MEASURE or MEASURE:POSITION';
+export const TO_FORMS = 'MEASURE (to its end), MEASURE:end or MEASURE:POSITION';
+export const POSITION_FORMS = 'a tick (a quarter being 1024 ticks) or a beat: beat1, beat2.5';
+export const AFTER_FORMS = 'none, stop or start';
+
+// The dialog's own messages.
+export function rangeMessage(which) {
+  return `The ${which} value is out of range. Only values between ${TEMPO_MIN_BPM} and ${TEMPO_MAX_BPM} are allowed.`;
+}
+export const SAME_TEMPO_MESSAGE = 'Start tempo is the same as stop tempo.';
+
+/**
+ * A tempo option: { noteValue 0-4, dotted, bpm }. `which` is "start" or
+ * "stop", for the dialog's range message.
+ */
+export function parseTempo(text, which = 'start') {
+  let rest = String(text).trim();
+  const dotted = rest.startsWith(DOTTED_PREFIX);
+  if (dotted) rest = rest.slice(DOTTED_PREFIX.length);
+  const equals = rest.indexOf('=');
+  const noteValue = NOTE_NAMES.indexOf(equals < 0 ? rest : rest.slice(0, equals));
+  if (equals < 0 || noteValue < 0) refuse(`"${text}" names no beat note value; valid forms: ${TEMPO_FORMS}`);
+  const number = rest.slice(equals + 1);
+  if (!/^\d{1,9}$/.test(number)) refuse(`"${text}" has no whole number of beats per minute; valid forms: ${TEMPO_FORMS}`);
+  const bpm = Number(number);
+  if (bpm < TEMPO_MIN_BPM || bpm > TEMPO_MAX_BPM) refuse(rangeMessage(which));
+  return { noteValue, dotted, bpm };
+}
+
+/** "quarter = 60", "dotted 8th = 90". */
+export function describeTempo(tempo) {
+  return `${tempo.dotted ? 'dotted ' : ''}${NOTE_NAMES[tempo.noteValue]} = ${tempo.bpm}`;
+}
+
+/** The after-action 0, 1 or 2 of "none", "stop" or "start". */
+export function parseAfterAction(text) {
+  const action = AFTER_ACTIONS.indexOf(String(text).trim());
+  if (action < 0) refuse(`"${text}" is no after-action; valid forms: ${AFTER_FORMS}`);
+  return action;
+}
+
+/**
+ * Refuses two tempi of the same speed, as the dialog does: the test is on
+ * the engine's converted values, so quarter=120 and 8th=240 are the same.
+ * `convert(noteValue, bpm, modifier)` is the engine's NoteTempoToHostTempo.
+ */
+export function checkTempi(start, stop, convert) {
+  const value = (t) => convert(t.noteValue, t.bpm, t.dotted ? MODIFIER_DOTTED : 0);
+  if (value(start) === value(stop)) refuse(SAME_TEMPO_MESSAGE);
+}
+
+/** The settings record for the engine from two tempi and an after-action. */
+export function rampSettings(start, stop, afterAction) {
+  return {
+    startNoteValue: start.noteValue,
+    startModifier: start.dotted ? MODIFIER_DOTTED : 0,
+    startTempo: start.bpm,
+    stopNoteValue: stop.noteValue,
+    stopModifier: stop.dotted ? MODIFIER_DOTTED : 0,
+    stopTempo: stop.bpm,
+    afterAction,
+  };
+}
+
+/** The measure of `measures` whose written number is `text`, or a refusal naming the valid ones. */
+export function findMeasure(measures, text) {
+  const wanted = String(text).trim();
+  const byOrder = /^#(\d+)$/.exec(wanted);
+  const found = byOrder
+    ? measures[Number(byOrder[1]) - 1]
+    : measures.find((m) => m.number === wanted);
+  if (!found) refuse(`measure "${wanted}" is not in the score; ${describeMeasureNumbers(measures)}`);
+  return found;
+}
+
+export function describeMeasureNumbers(measures) {
+  const first = measures[0].number;
+  const last = measures[measures.length - 1].number;
+  const numbers = measures.length === 1 ? `measure ${first}` : `measures ${first} to ${last}`;
+  return `it has ${numbers} (${measures.length} in all; #N names the N-th measure)`;
+}
+
+/**
+ * A position inside `measure` in ticks, from a tick ("512") or a beat of
+ * the measure's time signature ("beat2", "beat2.5"; beat1 is its start).
+ */
+export function parsePosition(text, measure) {
+  const wanted = String(text).trim();
+  const beat = /^beat(\d{1,6}(?:\.\d{1,6})?)$/.exec(wanted);
+  let ticks = null;
+  if (beat) ticks = (Number(beat[1]) - 1) * measure.beatTicks;
+  else if (/^\d{1,10}$/.test(wanted)) ticks = Number(wanted);
+  if (ticks === null || !Number.isInteger(ticks) || ticks < 0 || ticks >= measure.duration)
+    refuse(`"${wanted}" is no position in measure ${measure.number}: ${describePositions(measure)}`);
+  return ticks;
+}
+
+export function describePositions(measure) {
+  if (measure.duration <= 0) return `the measure lasts no time, so only its start (0) is in it`;
+  const beats = measure.duration / measure.beatTicks;
+  const lastBeat = 1 + (measure.duration - 1) / measure.beatTicks;
+  const time = measure.time ? `${measure.time}, ` : '';
+  return `it lasts ${measure.duration} ticks (${time}${trim(beats)} beats of ${measure.beatTicks} ticks), so a position is a tick from 0 to ${measure.duration - 1} (a quarter being ${TICKS_PER_QUARTER} ticks) or a beat from beat1 to beat${trim(lastBeat)}`;
+}
+
+function trim(number) {
+  return String(Math.round(number * 1000) / 1000);
+}
+
+/**
+ * The region from a start and an end option over the score's measures:
+ * { startMeasure, startPosition, endMeasure, endPosition } as the engine
+ * takes it (measures numbered 1 to N in score order, END_OF_MEASURE for the
+ * end of the end measure).
+ */
+export function parseRegion(measures, fromText, toText) {
+  const [fromMeasure, fromWhere] = splitEnd(fromText, '--from', FROM_FORMS);
+  const [toMeasure, toWhere] = splitEnd(toText, '--to', TO_FORMS);
+  const start = findMeasure(measures, fromMeasure);
+  const end = findMeasure(measures, toMeasure);
+  const startPosition = fromWhere === null ? 0 : start.duration <= 0 && fromWhere === '0' ? 0 : parsePosition(fromWhere, start);
+  const endPosition = toWhere === null || toWhere === 'end' ? END_OF_MEASURE : parsePosition(toWhere, end);
+  const region = { startMeasure: start.index, startPosition, endMeasure: end.index, endPosition };
+  if (start.index > end.index || (start.index === end.index && endPosition !== END_OF_MEASURE && startPosition > endPosition))
+    refuse(`the region starts after it ends: ${describeRegion(measures, region)}; the start comes first`);
+  return region;
+}
+
+function splitEnd(text, option, forms) {
+  const value = String(text ?? '').trim();
+  if (!value) refuse(`${option} needs a value; valid forms: ${option} ${forms}`);
+  const colon = value.lastIndexOf(':');
+  return colon < 0 ? [value, null] : [value.slice(0, colon), value.slice(colon + 1)];
+}
+
+/** "from measure 1, position 0 to the end of measure 4", with the score's numbers. */
+export function describeRegion(measures, region) {
+  const number = (index) => measures[index - 1].number;
+  const text = `from measure ${number(region.startMeasure)}, position ${region.startPosition} to `;
+  if (region.endPosition === END_OF_MEASURE) return `${text}the end of measure ${number(region.endMeasure)}`;
+  return `${text}measure ${number(region.endMeasure)}, position ${region.endPosition}`;
+}
