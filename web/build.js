@@ -13,7 +13,7 @@ import { fileURLToPath } from "node:url";
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, "..");
 
-export const DEFAULT_WASM = join(repo, "build", "wasm", "wasm", "ostrel_tempo.wasm");
+export const DEFAULT_WASM = join(repo, "build", "native", "wasm", "ostrel-tempo.wasm");
 export const DEFAULT_OUT = join(repo, "build", "web");
 
 // The engine's bytes come in as the module "ostrel-tempo-wasm".

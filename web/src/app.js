@@ -39,6 +39,7 @@ async function start() {
   $("listen-before").addEventListener("click", () => listen("before"));
   $("listen-after").addEventListener("click", () => listen("after"));
   $("stop-listening").addEventListener("click", () => stopListening());
+  $("reopen").addEventListener("click", () => openFile(page.file));
   document.body.dataset.ready = "true";
 }
 
@@ -66,6 +67,7 @@ async function openFile(file) {
     const score = page.engine.open(bytes, file.name);
     page.score = score;
     page.fileName = file.name;
+    page.file = file;
   } catch (failure) {
     // The score that was open, if any, stays open.
     error.textContent = `${file.name} could not be opened: ${failure.message}`;
@@ -88,6 +90,7 @@ function showScore() {
   $("choices").hidden = false;
   $("preview").hidden = false;
   $("status").textContent = "";
+  $("reopen").hidden = true;
   redraw();
 }
 
@@ -141,7 +144,13 @@ function apply() {
   const name = downloadName(page.fileName, "ramped");
   offerDownload(written.bytes, name, written.type);
   window.ostrelTempo.timings.apply = performance.now() - began;
-  $("status").textContent = `Ramp written: ${written.count} tempo changes. Downloaded as ${name}.`;
+  // The page goes on with the ramped score, as the host does after OK; the
+  // file on the disk is never changed.
+  page.score = written.score;
+  fillMarkTable(document, $("marks").tBodies[0], page.score, page.engine);
+  redraw();
+  $("reopen").hidden = false;
+  $("status").textContent = `Ramp written: ${written.count} tempo changes. Downloaded as ${name}. The page now shows the ramped score.`;
 }
 
 function remove() {
@@ -157,6 +166,7 @@ function remove() {
   const region = page.engine.region(page.score, choices);
   const removed = page.engine.remove(page.score, region);
   page.score = removed.score;
+  $("reopen").hidden = false;
   offerDownload(removed.bytes, downloadName(page.fileName, "removed"), removed.type);
   fillMarkTable(document, $("marks").tBodies[0], page.score, page.engine);
   $("remove").hidden = true;

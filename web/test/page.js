@@ -69,10 +69,18 @@ export async function setChoices(page, choices) {
   if (choices.after !== undefined) await page.click(`input[name="after"][value="${choices.after}"]`);
 }
 
-async function typeInto(page, selector, text) {
-  await page.click(selector, { clickCount: 3 });
+// Replaces a field's text by keys: select all, then type.
+export async function typeInto(page, selector, text) {
+  await page.focus(selector);
+  await selectAll(page);
   await page.keyboard.press("Backspace");
-  await page.type(selector, text);
+  await page.keyboard.type(text);
+}
+
+export async function selectAll(page) {
+  await page.keyboard.down("Control");
+  await page.keyboard.press("a");
+  await page.keyboard.up("Control");
 }
 
 // The plot's dots of one series as { tick, bpm }.

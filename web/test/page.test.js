@@ -34,11 +34,16 @@ function assertOwnFiles(requests, base) {
   assert.deepEqual(strangers, [], "requests beyond the page's own files");
 }
 
-async function withPage(url, work) {
+// Chromium's DOMParser answers malformed XML with a document of its own
+// whose inline style the page's policy blocks; that report is expected.
+const PARSER_ERROR_STYLE = /^Applying inline style violates the following Content Security Policy/;
+
+async function withPage(url, work, { badXml = false } = {}) {
   const session = await openPage(chromium.browser, url);
   try {
     await work(session);
-    assert.deepEqual(session.problems, [], "errors in the page's console");
+    const problems = session.problems.filter((problem) => !(badXml && PARSER_ERROR_STYLE.test(problem)));
+    assert.deepEqual(problems, [], "errors in the page's console");
     assertOwnFiles(session.requests, url);
   } finally {
     await session.page.close();
@@ -202,7 +207,7 @@ test("the page in chromium", async (t) => {
       assert.equal(await text(page, "#title"), "Little Pickup");
       await openScore(page, fixture("timewise.musicxml"));
       assert.match(await text(page, "#file-error"), /timewise/i);
-    });
+    }, { badXml: true });
   });
 
   await t.test("keyboard only: every control is labelled and reached by Tab, and Enter applies", async () => {
