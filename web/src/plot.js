@@ -48,10 +48,10 @@ export function drawPlot(doc, plot) {
   return svg;
 }
 
-// A step curve: each change holds until the next. The first point is the
-// tempo the score starts with.
+// A step curve: each change holds until the next. Before the first change
+// the score plays at its initial tempo, which a change at tick 0 replaces.
 export function stepPoints(placed, initialValue, bpmOf) {
-  const points = [{ tick: 0, bpm: bpmOf(initialValue), change: false }];
+  const points = placed.length > 0 && placed[0].tick <= 0 ? [] : [{ tick: 0, bpm: bpmOf(initialValue), change: false }];
   for (const change of placed) {
     points.push({ tick: change.tick, bpm: bpmOf(change.value), change: true });
   }

@@ -20,6 +20,8 @@ import {
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, "..", "..");
 export const PAGE_FOLDER = process.env.OSTREL_TEMPO_PAGE ?? join(repo, "build", "web");
+// The picture of the page; scripts/screenshot-page puts it into docs/.
+export const SCREENSHOT = process.env.OSTREL_TEMPO_SCREENSHOT ?? join(repo, "build", "web-test", "page.png");
 export const WASM = process.env.OSTREL_TEMPO_WASM ?? join(repo, "build", "native", "wasm", "ostrel-tempo.wasm");
 
 // The adapter's DOM package in Node, from the adapter's own packages.
@@ -56,6 +58,14 @@ export async function makeMxl(file) {
 // conversion; none while it is not there.
 export async function demoScores() {
   return [];
+}
+
+// The score and the ramp of the page's picture.
+export async function screenshotScore() {
+  return {
+    file: fixture("little-pickup.musicxml"),
+    choices: { from: [2, 1], to: [5, 3], start: [2, false, 60], stop: [2, false, 120], after: 1 },
+  };
 }
 
 let enginePromise;

@@ -93,13 +93,20 @@ test("listen's times speed up with the tempo map", () => {
   assert.equal(clicks.length, 3 + 4 + 4 + 4);
 });
 
-test("the plot's steps start at the initial tempo and put one point per change", () => {
-  const points = stepPoints([{ tick: 0, value: 20 }, { tick: 50, value: 40 }], 10, (value) => value / 10);
-  assert.deepEqual(points, [
-    { tick: 0, bpm: 1, change: false },
-    { tick: 0, bpm: 2, change: true },
-    { tick: 50, bpm: 4, change: true },
-  ]);
+test("the plot's steps start at the initial tempo and put one point per change", async (t) => {
+  const bpmOf = (value) => value / 10;
+  await t.test("a first change later than the start", () => {
+    assert.deepEqual(stepPoints([{ tick: 50, value: 40 }], 10, bpmOf), [
+      { tick: 0, bpm: 1, change: false },
+      { tick: 50, bpm: 4, change: true },
+    ]);
+  });
+  await t.test("a change at the start replaces the initial tempo", () => {
+    assert.deepEqual(stepPoints([{ tick: 0, value: 20 }, { tick: 50, value: 40 }], 10, bpmOf), [
+      { tick: 0, bpm: 2, change: true },
+      { tick: 50, bpm: 4, change: true },
+    ]);
+  });
 });
 
 test("the plot's scale spans the values in round steps", async (t) => {
