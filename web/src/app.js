@@ -26,8 +26,8 @@ async function start() {
     if (file) openFile(file);
   });
   wireDrop($("drop"));
-  form.addEventListener("input", () => redraw());
-  form.addEventListener("change", () => redraw());
+  form.addEventListener("input", () => scheduleRedraw());
+  form.addEventListener("change", () => scheduleRedraw());
   $("to-end").addEventListener("change", () => {
     $("to-beat").disabled = $("to-end").checked;
   });
@@ -64,7 +64,9 @@ async function openFile(file) {
   window.ostrelTempo.lastFile = file;
   try {
     const bytes = new Uint8Array(await file.arrayBuffer());
+    window.ostrelTempo.timings.read = performance.now() - began;
     const score = page.engine.open(bytes, file.name);
+    window.ostrelTempo.timings.parse = performance.now() - began - window.ostrelTempo.timings.read;
     page.score = score;
     page.fileName = file.name;
     page.file = file;
@@ -102,6 +104,18 @@ function currentPreview() {
   if (refusal) return { choices, refusal };
   const region = page.engine.region(page.score, choices);
   return { choices, region, after: page.engine.preview(page.score, choices) };
+}
+
+// Typing fires an event per key; the plot is drawn once per frame, with the
+// choices as they stand then.
+let redrawPending = false;
+function scheduleRedraw() {
+  if (redrawPending) return;
+  redrawPending = true;
+  requestAnimationFrame(() => {
+    redrawPending = false;
+    redraw();
+  });
 }
 
 function redraw() {

@@ -67,6 +67,12 @@ export async function setChoices(page, choices) {
     await typeInto(page, `#${side}-bpm`, String(bpm));
   }
   if (choices.after !== undefined) await page.click(`input[name="after"][value="${choices.after}"]`);
+  await settle(page);
+}
+
+// The page redraws once a frame: two frames later it shows the choices.
+export function settle(page) {
+  return page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 }
 
 // Replaces a field's text by keys: select all, then type.
