@@ -138,7 +138,7 @@ export function rampRegion(score, engine, options) {
 /**
  * The score's tempo map: one row per tempo mark in time order, with its
  * measure, position in ticks and in beats of the measure, its host tempo
- * value and quarter bpm.
+ * value and its quarter bpm as the file writes it.
  */
 export function tempoMap(score) {
   return score.tempoMarks
@@ -152,7 +152,7 @@ export function tempoMap(score) {
         position: mark.position,
         beat: 1 + mark.position / measure.beatTicks,
         tempoValue: mark.tempoValue,
-        bpm: bpmFromHostTempo(mark.tempoValue),
+        bpm: mark.bpm ?? bpmFromHostTempo(mark.tempoValue),
         part: mark.part,
         text: mark.text,
       };

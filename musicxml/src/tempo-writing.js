@@ -9,8 +9,9 @@
 // duration of that part is scaled by the same whole factor.
 //
 // Removing tempo marks takes their tempo away; the text they show stays,
-// unless asked for the marks to go. A mark left showing nothing is removed
-// with the backup and forward that only led to it.
+// unless asked for the marks to go. A mark left showing nothing (such as the
+// hidden marks written here) is removed with the backup and forward that
+// only led to it.
 import { refuse } from './errors.js';
 import { childElements, firstChildElement, removeWithIndent } from './dom.js';
 import { MAX_DIVISIONS, measureLabel } from './measures.js';
@@ -145,9 +146,15 @@ function moveElement(doc, distance, indent) {
   return element(doc, distance < 0n ? 'backup' : 'forward', {}, [duration], indent);
 }
 
+// A hidden mark shows one blank: MuseScore 3.2 gives every tempo it imports
+// a text, "♩ = 61.874" when the direction has none (also with print-object
+// "no" on a metronome, or for a bare sound), but takes this blank as the
+// text, so the mark shows nothing and the layout stays as it was.
+const HIDDEN_TEXT = ' ';
+
 function tempoDirection(doc, tempoValue, shownText, indent) {
   const words = doc.createElement('words');
-  if (shownText) words.textContent = shownText;
+  words.textContent = shownText || HIDDEN_TEXT;
   const sound = doc.createElement('sound');
   sound.setAttribute('tempo', tempoText(tempoValue));
   const type = (inner) => element(doc, 'direction-type', {}, [words], inner);

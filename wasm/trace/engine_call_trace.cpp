@@ -4,7 +4,8 @@
 // the operation's result. The JavaScript tests replay each case on the
 // WebAssembly engine over the same document and compare the calls.
 //
-// engine_call_trace [SEED [CASES]]
+// engine_call_trace [SEED [CASES]]: CASES cases from seed SEED on; a seed
+// whose case would be too long to compare is passed over.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -103,13 +104,36 @@ std::string CallsJson()
     return text + "]";
 }
 
-void TraceCase(std::uint64_t seed)
+// Grid points the ramp would visit over the region: wild regions with
+// durations or positions near the ends of 32 bits visit millions, which
+// makes cases too long to compare by the thousand.
+std::int64_t GridPointsOf(const ScoreDocument& document, const SelectionRegion& region)
+{
+    std::int64_t points = 0;
+    for (std::int32_t m = region.startMeasure; m <= region.endMeasure; ++m) {
+        const std::int64_t duration = document.MeasureDuration(static_cast<std::int16_t>(m));
+        const std::int64_t first = m == region.startMeasure ? region.startPosition : 0;
+        const std::int64_t limit = m == region.endMeasure && region.endPosition != END_OF_MEASURE
+                                       ? std::int64_t{region.endPosition} + 1
+                                       : duration;
+        if (limit > first)
+            points += (limit - first) / 256 + 1;
+    }
+    return points;
+}
+
+constexpr std::int64_t MOST_GRID_POINTS = 20000;
+
+// Gives false, printing nothing, for a case too long to compare.
+bool TraceCase(std::uint64_t seed)
 {
     Random random(seed);
     ScoreDocument& document = CurrentDocument();
     document.Reset();
     const SelectionRegion region = random.Percent(75) ? RandomConsistentRegion(random, document)
                                                       : RandomWildRegion(random, document);
+    if (GridPointsOf(document, region) > MOST_GRID_POINTS)
+        return false;
     AddRandomRecords(random, document, region);
     const TempoSettings settings = RandomValidSettings(random);
     const Operation operation = random.OneOf<Operation>(
@@ -134,6 +158,7 @@ void TraceCase(std::uint64_t seed)
                 SettingsJson(settings).c_str(), region.startMeasure, region.startPosition,
                 region.endMeasure, region.endPosition, before.c_str(), CallsJson().c_str(),
                 result);
+    return true;
 }
 
 }  // namespace
@@ -142,7 +167,8 @@ int main(int argc, char** argv)
 {
     const std::uint64_t seed = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 20261218;
     const int cases = argc > 2 ? std::atoi(argv[2]) : 3000;
-    for (int i = 0; i < cases; ++i)
-        TraceCase(seed + static_cast<std::uint64_t>(i));
+    std::uint64_t next = seed;
+    for (int traced = 0; traced < cases; ++next)
+        traced += TraceCase(next) ? 1 : 0;
     return InterfaceViolations().empty() ? 0 : 1;
 }

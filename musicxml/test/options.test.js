@@ -1,0 +1,124 @@
+// The options' forms, ranges and refusals: the demo's forms, the dialog's
+// range and same-speed messages, measures by their written numbers,
+// positions in ticks and in beats.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import {
+  END_OF_MEASURE,
+  checkTempi,
+  isRefusal,
+  noteTempoToHostTempo,
+  parseAfterAction,
+  parseRegion,
+  parseTempo,
+} from '../src/index.js';
+import { parseCommandLine } from '../src/command-line.js';
+import { engine } from './helpers.js';
+
+function refusal(action) {
+  try {
+    action();
+  } catch (error) {
+    assert.ok(isRefusal(error), `not a refusal: ${error && error.stack}`);
+    return error.message;
+  }
+  assert.fail('no refusal');
+}
+
+const TEMPI = [
+  ['quarter=60', { noteValue: 2, dotted: false, bpm: 60 }],
+  ['dotted-8th=90', { noteValue: 1, dotted: true, bpm: 90 }],
+  ['16th=20', { noteValue: 0, dotted: false, bpm: 20 }],
+  ['dotted-whole=600', { noteValue: 4, dotted: true, bpm: 600 }],
+  ['half=100', { noteValue: 3, dotted: false, bpm: 100 }],
+];
+for (const [text, tempo] of TEMPI) test(`tempo ${text}`, () => assert.deepEqual(parseTempo(text), tempo));
+
+const BAD_TEMPI = [
+  ['quarter=19', 'start', 'The start value is out of range. Only values between 20 and 600 are allowed.'],
+  ['8th=601', 'stop', 'The stop value is out of range. Only values between 20 and 600 are allowed.'],
+  ['crotchet=60', 'start', /names no beat note value; valid forms: NOTE=BPM/],
+  ['quarter', 'start', /names no beat note value/],
+  ['quarter=60.5', 'start', /has no whole number of beats per minute/],
+  ['dotted_quarter=60', 'start', /names no beat note value/],
+  ['quarter=-60', 'stop', /has no whole number/],
+];
+for (const [text, which, message] of BAD_TEMPI)
+  test(`tempo ${text} is refused`, () => {
+    const got = refusal(() => parseTempo(text, which));
+    if (typeof message === 'string') assert.equal(got, message);
+    else assert.match(got, message);
+  });
+
+test('the same speed is refused with the dialog\'s message, by converted values', async () => {
+  const e = await engine();
+  const convert = (n, b, m) => noteTempoToHostTempo(e, n, b, m);
+  assert.equal(refusal(() => checkTempi(parseTempo('quarter=120'), parseTempo('8th=240'), convert)), 'Start tempo is the same as stop tempo.');
+  assert.equal(refusal(() => checkTempi(parseTempo('dotted-quarter=100'), parseTempo('8th=300'), convert)), 'Start tempo is the same as stop tempo.');
+  checkTempi(parseTempo('quarter=100'), parseTempo('half=100'), convert);
+});
+
+test('after-actions', () => {
+  assert.deepEqual(['none', 'stop', 'start'].map(parseAfterAction), [0, 1, 2]);
+  assert.match(refusal(() => parseAfterAction('end')), /"end" is no after-action; valid forms: none, stop or start/);
+});
+
+// A pickup "0" of one quarter, then measures 1 and 2 of 3/4 and 6/8.
+const MEASURES = [
+  { index: 1, number: '0', duration: 1024, beatTicks: 1024, time: '3/4' },
+  { index: 2, number: '1', duration: 3072, beatTicks: 1024, time: '3/4' },
+  { index: 3, number: '2', duration: 3072, beatTicks: 512, time: '6/8' },
+];
+
+const REGIONS = [
+  ['whole measures', '0', '2', { startMeasure: 1, startPosition: 0, endMeasure: 3, endPosition: END_OF_MEASURE }],
+  ['ticks', '1:512', '2:2047', { startMeasure: 2, startPosition: 512, endMeasure: 3, endPosition: 2047 }],
+  ['beats of 3/4 and of 6/8', '1:beat2', '2:beat2.5', { startMeasure: 2, startPosition: 1024, endMeasure: 3, endPosition: 768 }],
+  ['to the end', '1', '1:end', { startMeasure: 2, startPosition: 0, endMeasure: 2, endPosition: END_OF_MEASURE }],
+  ['the N-th measure', '#2', '#3:0', { startMeasure: 2, startPosition: 0, endMeasure: 3, endPosition: 0 }],
+];
+for (const [name, from, to, expected] of REGIONS)
+  test(`region: ${name}`, () => assert.deepEqual(parseRegion(MEASURES, from, to), expected));
+
+const BAD_REGIONS = [
+  ['a measure not in the score', '3', '3', /measure "3" is not in the score; it has measures 0 to 2 \(3 in all; #N names the N-th measure\)/],
+  ['a position past the measure', '0:1024', '2', /"1024" is no position in measure 0: it lasts 1024 ticks \(3\/4, 1 beats of 1024 ticks\), so a position is a tick from 0 to 1023/],
+  ['a beat past the measure', '1', '2:beat7', /"beat7" is no position in measure 2: .* or a beat from beat1 to beat6\.998/],
+  ['a beat between ticks', '1:beat1.0001', '2', /is no position in measure 1/],
+  ['the start after the end', '2', '1', /the region starts after it ends: from measure 2, position 0 to the end of measure 1; the start comes first/],
+  ['the start after the end in one measure', '1:600', '1:500', /the region starts after it ends/],
+  ['no value', '', '2', /--from needs a value/],
+];
+for (const [name, from, to, message] of BAD_REGIONS)
+  test(`region refused: ${name}`, () => assert.match(refusal(() => parseRegion(MEASURES, from, to)), message));
+
+const COMMAND_LINES = [
+  ['ramp with its options', ['ramp', 'a.xml', 'b.xml', '--from', '1', '--to=4:end', '--start', 'quarter=60', '--stop', 'half=50', '--after', 'none', '--text', 'accel.'],
+    { command: 'ramp', input: 'a.xml', output: 'b.xml', options: { from: '1', to: '4:end', start: 'quarter=60', stop: 'half=50', after: 'none', text: 'accel.' } }],
+  ['in place', ['remove', 'a.mxl', '--in-place', '--from', '2', '--to', '3', '--drop-text'],
+    { command: 'remove', input: 'a.mxl', output: 'a.mxl', options: { inPlace: true, from: '2', to: '3', dropText: true } }],
+  ['show', ['show', 'a.musicxml'], { command: 'show', input: 'a.musicxml', output: 'a.musicxml', options: {} }],
+  ['help', ['ramp', '--help'], { command: 'help' }],
+];
+for (const [name, args, expected] of COMMAND_LINES)
+  test(`command line: ${name}`, () => assert.deepEqual(parseCommandLine(args), expected));
+
+const BAD_COMMAND_LINES = [
+  [[], /no command given: valid commands are ramp, remove and show/],
+  [['stretch', 'a'], /unknown command "stretch"/],
+  [['ramp', 'a.xml', '--from', '1', '--to', '2', '--start', 'quarter=60', '--stop', 'quarter=70'], /ramp takes IN and OUT, but 1 file name was given/],
+  [['ramp', 'a.xml', 'b.xml', '--from', '1', '--to', '2', '--start', 'quarter=60'], /ramp needs --stop; valid forms: --stop NOTE=BPM/],
+  [['remove', 'a.xml', 'b.xml', '--from', '1', '--to', '2', '--start', 'quarter=60'], /--start does not go with remove/],
+  [['show', 'a.xml', '--from', '1'], /--from does not go with show/],
+  [['ramp', 'a.xml', 'b.xml', '--frm', '1'], /unknown option "--frm"/],
+  [['remove', 'a.xml', 'b.xml', '--from', '1', '--to'], /--to needs a value/],
+  [['remove', 'a.xml', 'b.xml', '--in-place=yes'], /--in-place takes no value/],
+  [['remove', 'a.xml', 'b.xml', '--in-place', '--from', '1', '--to', '1'], /with --in-place the result goes over IN/],
+];
+for (const [args, message] of BAD_COMMAND_LINES)
+  test(`command line refused: ${args.join(' ') || '(nothing)'}`, () => {
+    const got = refusal(() => parseCommandLine(args));
+    assert.match(got, message);
+    assert.match(got, /--help lists every option/);
+  });
