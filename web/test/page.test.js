@@ -65,7 +65,7 @@ const ramps = [
   },
   {
     name: "a partial region by beats, dotted beats, the start tempo after",
-    choices: { from: [2, 2], to: [5, 3], start: [1, true, 90], stop: [3, false, 70], after: 2 },
+    choices: { from: [2, 2], to: [5, 2], start: [1, true, 90], stop: [3, false, 70], after: 2 },
   },
   {
     name: "from the pickup through the 3/4 measure, nothing after",

@@ -16,6 +16,8 @@ import {
   rampRegion,
   serializeScore,
 } from "../../musicxml/src/index.js";
+import { demoScores as adapterDemoScores, schemaErrors } from "../../musicxml/test/helpers.js";
+import assert from "node:assert/strict";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, "..", "..");
@@ -54,10 +56,10 @@ export async function makeMxl(file) {
   return mxl;
 }
 
-// The MuseScore demo scores, converted at test time by the adapter's own
-// conversion; none while it is not there.
+// The MuseScore demo scores, converted to MusicXML by Debian's MuseScore 3
+// at test time, with the adapter tests' own conversion.
 export async function demoScores() {
-  return [];
+  return Object.values(adapterDemoScores());
 }
 
 // The score and the ramp of the page's picture.
@@ -108,22 +110,22 @@ export async function adapterView(file) {
       const result = rampRegion(copy, await engine(), options);
       const written = serializeScore(copy, dom);
       const reread = openScore(written, name, dom);
-      return { tempo: asMap(reread.tempoMarks), records: result.records, region: options.region, format: copy.format };
+      return { tempo: asMap(reread.tempoMarks), records: result.records, region: options.region, format: copy.format, written };
     },
 
-    // A download holds what the adapter writes: the same tempo map, the
-    // same measures, the same format.
+    // A download holds what the adapter writes in Node from the same file
+    // and choices, byte for byte, in the same format; a .musicxml is valid
+    // against the MusicXML 4.0 schema, as the adapter's tests check.
     async checkWritten(downloaded, expected) {
       const reread = openScore(new Uint8Array(downloaded), name, dom);
-      if (reread.format !== expected.format) throw new Error(`the download is ${reread.format}, not ${expected.format}`);
-      const sort = (map) => [...map].sort((a, b) => a.measure - b.measure || a.position - b.position || a.value - b.value);
-      const { deepEqual } = await import("node:assert/strict");
-      deepEqual(sort(asMap(reread.tempoMarks)), sort(expected.tempo), "the download's tempo map is the adapter's");
-      deepEqual(
-        reread.measures.map((m) => [m.number, m.duration, m.time]),
-        score.measures.map((m) => [m.number, m.duration, m.time]),
-        "the download's measures are the original's",
-      );
+      assert.equal(reread.format, expected.format, "the download keeps the format");
+      assert.deepEqual(asMap(reread.tempoMarks), expected.tempo, "the download's tempo map is the adapter's");
+      assert.ok(Buffer.from(downloaded).equals(Buffer.from(expected.written)), "the download is what the adapter writes");
+      if (expected.format === "musicxml") {
+        const folder = await mkdtemp(join(tmpdir(), "ostrel-tempo-schema-"));
+        await writeFile(join(folder, name), downloaded);
+        assert.equal(schemaErrors(join(folder, name)), "");
+      }
     },
 
     // When each click of "listen" sounds, by the test's own model: the
