@@ -4,7 +4,7 @@
 //   node web/bench.js SCORE [--runs N]
 // Prints one line per run and the medians; the ratio is
 // (open + apply) / (parse + serialize).
-import { readFile } from "node:fs/promises";
+import { stat } from "node:fs/promises";
 import { basename, join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { launchBrowser } from "./test/browser.js";
@@ -24,17 +24,27 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 
 // The browser's own parse and serialize of the file, in a fresh page of the
 // same build, as the page's own open gets it.
-async function browsersOwn(browser, text) {
+async function browsersOwn(browser) {
   const session = await openPage(browser, pageUrl);
-  const own = await session.page.evaluate((xml) => {
+  // The file comes in as a person's file does, through a file input of its
+  // own, not as one huge protocol message.
+  await session.page.evaluate(() => {
+    const input = document.createElement("input");
+    input.type = "file";
+    input.id = "bench-file";
+    document.body.append(input);
+  });
+  await (await session.page.$("#bench-file")).uploadFile(score);
+  const own = await session.page.evaluate(async () => {
+    const text = await document.getElementById("bench-file").files[0].text();
     const began = performance.now();
-    const doc = new DOMParser().parseFromString(xml, "application/xml");
+    const doc = new DOMParser().parseFromString(text, "application/xml");
     const parsed = performance.now();
     const out = new XMLSerializer().serializeToString(doc);
     const done = performance.now();
     if (doc.getElementsByTagName("parsererror").length > 0) throw new Error("the browser could not parse the score");
     return { parse: parsed - began, serialize: done - parsed, length: out.length };
-  }, text);
+  });
   await session.page.close();
   return own;
 }
@@ -44,7 +54,7 @@ async function browsersOwn(browser, text) {
 async function pagesWork(browser) {
   const session = await openPage(browser, pageUrl);
   const { page, downloads } = session;
-  await openScore(page, score);
+  await openScore(page, score, 600000);
   const measures = await page.$$eval("#from-measure option", (options) => options.length);
   await setChoices(page, { from: [1, 1], to: [measures, "end"], start: [2, false, 60], stop: [2, false, 120], after: 1 });
   await page.click("#apply");
@@ -55,15 +65,15 @@ async function pagesWork(browser) {
 }
 
 const pageUrl = pathToFileURL(join(PAGE_FOLDER, "index.html")).href;
-const text = await readFile(score, "utf8");
+const { size } = await stat(score);
 const chromium = await launchBrowser();
 const rows = [];
 try {
   for (let run = 0; run < runs; run += 1) {
     // Alternate the order, so neither always runs on a warmer browser.
-    const own = run % 2 === 0 ? await browsersOwn(chromium.browser, text) : null;
+    const own = run % 2 === 0 ? await browsersOwn(chromium.browser) : null;
     const timings = await pagesWork(chromium.browser);
-    const row = { ...(own ?? (await browsersOwn(chromium.browser, text))), open: timings.open, apply: timings.apply };
+    const row = { ...(own ?? (await browsersOwn(chromium.browser))), open: timings.open, apply: timings.apply };
     row.ratio = (row.open + row.apply) / (row.parse + row.serialize);
     rows.push(row);
     console.log(`run ${run + 1}: open ${row.open.toFixed(0)} ms, apply ${row.apply.toFixed(0)} ms; parse ${row.parse.toFixed(0)} ms, serialize ${row.serialize.toFixed(0)} ms; ratio ${row.ratio.toFixed(2)}`);
@@ -72,4 +82,4 @@ try {
   await chromium.close();
 }
 const pick = (key) => median(rows.map((row) => row[key]));
-console.log(`${basename(score)} (${(text.length / 1e6).toFixed(1)} MB), median of ${runs}: open ${pick("open").toFixed(0)} ms, apply ${pick("apply").toFixed(0)} ms; parse ${pick("parse").toFixed(0)} ms, serialize ${pick("serialize").toFixed(0)} ms; ratio ${pick("ratio").toFixed(2)}`);
+console.log(`${basename(score)} (${(size / 1e6).toFixed(1)} MB), median of ${runs}: open ${pick("open").toFixed(0)} ms, apply ${pick("apply").toFixed(0)} ms; parse ${pick("parse").toFixed(0)} ms, serialize ${pick("serialize").toFixed(0)} ms; ratio ${pick("ratio").toFixed(2)}`);

@@ -36,12 +36,12 @@ export async function openPage(browser, url) {
   };
 }
 
-export async function openScore(page, file) {
+export async function openScore(page, file, timeout = 20000) {
   const input = await page.$("#file");
   await input.uploadFile(file);
   await page.waitForFunction(
     () => !document.getElementById("score").hidden || !document.getElementById("file-error").hidden,
-    { timeout: 20000 },
+    { timeout },
   );
 }
 

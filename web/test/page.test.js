@@ -4,12 +4,13 @@
 // records from the adapter in Node, not from the page.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdir, readFile } from "node:fs/promises";
-import { basename, dirname, join } from "node:path";
+import { readFile } from "node:fs/promises";
+import { basename, join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { launchBrowser } from "./browser.js";
 import { focusedId, openPage, openScore, plotDots, setChoices, shown, text } from "./page.js";
-import { adapterView, demoScores, fixture, makeMxl, PAGE_FOLDER, SCREENSHOT, screenshotScore } from "./scores.js";
+import { adapterView, demoScores, fixture, makeMxl, PAGE_FOLDER, SCREENSHOT } from "./scores.js";
+import { PICTURE, takePicture } from "../screenshot.js";
 import { servePage } from "../serve.js";
 
 let chromium;
@@ -242,23 +243,13 @@ test("the page in chromium", async (t) => {
     });
   });
 
-  await t.test("the picture: a score open and a ramp previewed", async () => {
-    const picture = await screenshotScore();
-    await withPage(pageUrl, async ({ page }) => {
-      await page.setViewport({ width: 1400, height: 860 });
-      await openScore(page, picture.file);
-      await setChoices(page, picture.choices);
-      assert.ok((await plotDots(page, "after")).length > 2, "a ramp is previewed");
-      await mkdir(dirname(SCREENSHOT), { recursive: true });
-      await page.evaluate(() => {
-        document.activeElement.blur();
-        window.scrollTo(0, 0);
-      });
-      await page.screenshot({ path: SCREENSHOT, fullPage: true });
-      const png = await readFile(SCREENSHOT);
-      assert.equal(png.subarray(1, 4).toString(), "PNG");
-      assert.equal(png.readUInt32BE(16), 1400);
-    });
+  await t.test("the picture: a demo score open and a ramp previewed", async () => {
+    const { dots, problems } = await takePicture(chromium.browser, pageUrl, SCREENSHOT);
+    assert.ok(dots > 2, "a ramp is previewed");
+    assert.deepEqual(problems, []);
+    const png = await readFile(SCREENSHOT);
+    assert.equal(png.subarray(1, 4).toString(), "PNG");
+    assert.equal(png.readUInt32BE(16), PICTURE.width);
   });
 
   await t.test("a narrow window: nothing runs off the side", async () => {

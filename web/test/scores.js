@@ -62,14 +62,6 @@ export async function demoScores() {
   return Object.values(adapterDemoScores());
 }
 
-// The score and the ramp of the page's picture.
-export async function screenshotScore() {
-  return {
-    file: fixture("little-pickup.musicxml"),
-    choices: { from: [2, 1], to: [5, 3], start: [2, false, 60], stop: [2, false, 120], after: 1 },
-  };
-}
-
 let enginePromise;
 const engine = () => (enginePromise ??= readFile(WASM).then((bytes) => loadEngine(bytes)));
 
