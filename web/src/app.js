@@ -43,16 +43,20 @@ async function start() {
   document.body.dataset.ready = "true";
 }
 
+// A file dropped anywhere on the page opens; without this the browser would
+// leave the page to show the file.
 function wireDrop(zone) {
-  zone.addEventListener("dragover", (event) => {
+  document.addEventListener("dragover", (event) => {
     event.preventDefault();
     zone.classList.add("over");
   });
-  zone.addEventListener("dragleave", () => zone.classList.remove("over"));
-  zone.addEventListener("drop", (event) => {
+  document.addEventListener("dragleave", (event) => {
+    if (!event.relatedTarget) zone.classList.remove("over");
+  });
+  document.addEventListener("drop", (event) => {
     event.preventDefault();
     zone.classList.remove("over");
-    const file = event.dataTransfer.files[0];
+    const file = event.dataTransfer?.files[0];
     if (file) openFile(file);
   });
 }

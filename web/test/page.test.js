@@ -252,6 +252,20 @@ test("the page in chromium", async (t) => {
     assert.equal(png.readUInt32BE(16), PICTURE.width);
   });
 
+  await t.test("a file dropped on the page opens", async () => {
+    await withPage(pageUrl, async ({ page }) => {
+      const xml = await readFile(little, "utf8");
+      await page.evaluate((text) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([text], "dropped.musicxml", { type: "application/xml" }));
+        document.getElementById("drop").dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      }, xml);
+      await page.waitForFunction(() => !document.getElementById("score").hidden);
+      assert.equal(await text(page, "#title"), view.title);
+      assert.equal(page.url(), pageUrl, "the page stays");
+    });
+  });
+
   await t.test("a narrow window: nothing runs off the side", async () => {
     await withPage(pageUrl, async ({ page }) => {
       await page.setViewport({ width: 360, height: 740 });
