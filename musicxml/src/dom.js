@@ -14,9 +14,14 @@ export function firstChildElement(element, name) {
   return null;
 }
 
+// Most such children hold one text node; reading it directly spares the DOM
+// package building textContent.
 export function childText(element, name) {
   const child = firstChildElement(element, name);
-  return child ? child.textContent.trim() : null;
+  if (!child) return null;
+  const only = child.firstChild;
+  if (only && only === child.lastChild && only.nodeType === 3) return only.nodeValue.trim();
+  return child.textContent.trim();
 }
 
 /** A whole number written in `text`, or null when it is none. */

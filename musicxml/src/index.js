@@ -123,7 +123,7 @@ export function rampRegion(score, engine, options) {
   const { host, deleted, created } = scoreHost(score.measures, score.tempoMarks);
   buildTempoRamp(engine, host, rampSettings(start, stop, afterAction), region);
   removeTempoMarks(deleted, dropText);
-  writeTempoRecords(score.parts[0], score.walks[0], created, text);
+  writeTempoRecords(score.parts[0], score.walks[0], created, text, score.measures.map((m) => m.duration));
   const records = created.map((r) => ({
     measure: r.measure,
     number: score.measures[r.measure - 1].number,

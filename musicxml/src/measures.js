@@ -15,6 +15,11 @@ export const MAX_DIVISIONS = 16777216;
 const MAX_UNIT = 2 ** 36;
 const MAX_POSITION = 2 ** 52;
 
+// A longer measure is refused: a ramp through it would write a mark every
+// 16th, hundreds of thousands of them. 1024 quarters is far more than any
+// cadenza or unmeasured passage holds.
+export const MAX_MEASURE_TICKS = 1024 * TICKS_PER_QUARTER;
+
 // The engine numbers measures in 16 bits and may write one measure past the
 // region, so the last measure's number must leave room for that.
 export const MAX_MEASURES = 32766;
@@ -180,6 +185,8 @@ export function scoreMeasures(parts, walks) {
       time = time ?? walk[i].time;
     }
     const duration = contentTicks > 0 ? contentTicks : time ? time.ticks : 0;
+    if (duration > MAX_MEASURE_TICKS)
+      refuse(`measure ${number} lasts ${duration / TICKS_PER_QUARTER} quarters; a measure of at most ${MAX_MEASURE_TICKS / TICKS_PER_QUARTER} quarters can be worked on`);
     return {
       index: i + 1,
       number,

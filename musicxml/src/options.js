@@ -123,7 +123,7 @@ export function describePositions(measure) {
   const beats = measure.duration / measure.beatTicks;
   const lastBeat = 1 + (measure.duration - 1) / measure.beatTicks;
   const time = measure.time ? `${measure.time}, ` : '';
-  return `it lasts ${measure.duration} ticks (${time}${trim(beats)} beats of ${measure.beatTicks} ticks), so a position is a tick from 0 to ${measure.duration - 1} (a quarter being ${TICKS_PER_QUARTER} ticks) or a beat from beat1 to beat${trim(lastBeat)}`;
+  return `it lasts ${measure.duration} ticks (${time}${trim(beats)} beat${beats === 1 ? '' : 's'} of ${measure.beatTicks} ticks), so a position is a tick from 0 to ${measure.duration - 1} (a quarter being ${TICKS_PER_QUARTER} ticks) or a beat from beat1 to beat${trim(lastBeat)}`;
 }
 
 function trim(number) {

@@ -6,7 +6,7 @@ import { looksLikeZip, openContainer, writeContainer } from './container.js';
 import { childText, firstChildElement } from './dom.js';
 import { readParts, scoreMeasures, walkPart } from './measures.js';
 import { readTempoMark } from './tempo-marks.js';
-import { decodeXml, encodeXml, parseXml, serializeXml, xmlProlog } from './xml-text.js';
+import { decodeXml, parseXml, serializeXmlBytes, xmlProlog } from './xml-text.js';
 
 export function openScoreDocument(bytes, fileName, dom) {
   const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
@@ -68,6 +68,6 @@ function scoreTitle(root) {
 
 /** The score's bytes in the format it came in: MusicXML text, or an .mxl archive. */
 export function serializeScoreDocument(score, dom) {
-  const bytes = encodeXml(serializeXml(score.doc, score.prolog, dom.XMLSerializer), score.encoding);
+  const bytes = serializeXmlBytes(score.doc, score.prolog, dom.XMLSerializer, score.encoding);
   return score.container ? writeContainer(score.container, bytes) : bytes;
 }

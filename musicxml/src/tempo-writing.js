@@ -22,9 +22,11 @@ import { TICKS_PER_QUARTER, tempoText } from './ticks.js';
  * into `part`, whose measures `walk` describes. `text`, when given, shows on
  * the first mark; every other mark is hidden.
  */
-export function writeTempoRecords(part, walk, records, text) {
+export function writeTempoRecords(part, walk, records, text, durations) {
   if (!records.length) return;
   const byMeasure = groupByMeasure(records);
+  for (const [measure, list] of byMeasure)
+    for (const record of list) record.placedAt = playablePosition(record.position, durations[measure - 1]);
   const factor = divisionsFactor(part, walk, byMeasure);
   if (factor > 1n) scalePartDivisions(part, factor);
   let shownText = text || '';
@@ -32,10 +34,27 @@ export function writeTempoRecords(part, walk, records, text) {
     const info = walk[measure - 1];
     const divisions = BigInt(info.divisions) * factor;
     const end = (BigInt(info.end) * divisions) / BigInt(info.unit);
-    const positions = list.map((r) => (BigInt(r.position) * divisions) / BigInt(TICKS_PER_QUARTER));
-    insertMarks(info.element, list, positions, end, shownText);
+    const inDivisions = (ticks) => (BigInt(ticks) * divisions) / BigInt(TICKS_PER_QUARTER);
+    const places = list.map((r) => ({ at: inDivisions(r.placedAt), offset: inDivisions(r.position - r.placedAt) }));
+    insertMarks(info.element, list, places, end, shownText);
     shownText = '';
   }
+}
+
+// MuseScore 3.2 holds positions on a grid of 480 a quarter, rounding to the
+// nearest, and drops a tempo that the rounding puts on the barline at the
+// measure's end: the last tick of a measure (where "None" puts the stop
+// tempo) is such a place. It ignores <offset> on a tempo, so such a mark
+// stands at the last tick it can hold and an <offset> carries it to its exact
+// position, which this reader and readers that honour offsets take. Every
+// other mark stands at its exact position with no offset.
+const READER_GRID = 480 / TICKS_PER_QUARTER;
+
+function playablePosition(position, duration) {
+  const barline = Math.round(duration * READER_GRID);
+  let at = position;
+  while (at > 0 && at < duration && Math.round(at * READER_GRID) >= barline) at -= 1;
+  return at;
 }
 
 function groupByMeasure(records) {
@@ -70,7 +89,9 @@ function divisionsFactor(part, walk, byMeasure) {
       refuse(`part ${part.id} has no <divisions> before measure ${measureLabel(info.element)}, so no tempo mark can be placed there`);
     const divisions = BigInt(info.divisions);
     const needs = [denominator(BigInt(info.end) * divisions, BigInt(info.unit))];
-    for (const record of list) needs.push(denominator(BigInt(record.position) * divisions, BigInt(TICKS_PER_QUARTER)));
+    for (const record of list)
+      for (const ticks of [record.position, record.placedAt])
+        needs.push(denominator(BigInt(ticks) * divisions, BigInt(TICKS_PER_QUARTER)));
     for (const need of needs) factor = (factor / bigGcd(factor, need)) * need;
     largest = Math.max(largest, info.divisions);
   }
@@ -96,7 +117,7 @@ export function scalePartDivisions(part, factor) {
 }
 
 // The marks of one measure, after its last element that is not a barline.
-function insertMarks(measure, records, positions, end, shownText) {
+function insertMarks(measure, records, places, end, shownText) {
   const doc = measure.ownerDocument;
   let anchor = null;
   for (let node = measure.lastChild; node; node = node.previousSibling)
@@ -112,10 +133,10 @@ function insertMarks(measure, records, positions, end, shownText) {
   };
   let at = end;
   records.forEach((record, i) => {
-    const move = moveElement(doc, positions[i] - at, indent);
+    const move = moveElement(doc, places[i].at - at, indent);
     if (move) add(move);
-    add(tempoDirection(doc, record.tempoValue, i === 0 ? shownText : '', indent));
-    at = positions[i];
+    add(tempoDirection(doc, record.tempoValue, i === 0 ? shownText : '', places[i].offset, indent));
+    at = places[i].at;
   });
   const back = moveElement(doc, end - at, indent);
   if (back) add(back);
@@ -152,13 +173,19 @@ function moveElement(doc, distance, indent) {
 // text, so the mark shows nothing and the layout stays as it was.
 const HIDDEN_TEXT = ' ';
 
-function tempoDirection(doc, tempoValue, shownText, indent) {
+function tempoDirection(doc, tempoValue, shownText, offset, indent) {
   const words = doc.createElement('words');
   words.textContent = shownText || HIDDEN_TEXT;
   const sound = doc.createElement('sound');
   sound.setAttribute('tempo', tempoText(tempoValue));
   const type = (inner) => element(doc, 'direction-type', {}, [words], inner);
-  return element(doc, 'direction', shownText ? { placement: 'above' } : {}, [type, sound], indent);
+  const children = [type, sound];
+  if (offset) {
+    const shift = doc.createElement('offset');
+    shift.textContent = String(offset);
+    children.splice(1, 0, shift);
+  }
+  return element(doc, 'direction', shownText ? { placement: 'above' } : {}, children, indent);
 }
 
 /**

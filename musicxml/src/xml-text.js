@@ -23,15 +23,18 @@ export function decodeXml(bytes) {
 
 /** Encodes text back into the encoding that `decodeXml` found. */
 export function encodeXml(text, encoding) {
-  if (encoding === 'utf-16le' || encoding === 'utf-16be') {
-    const bytes = new Uint8Array(2 + text.length * 2);
-    const little = encoding === 'utf-16le';
-    bytes[0] = little ? 0xff : 0xfe;
-    bytes[1] = little ? 0xfe : 0xff;
+  if (encoding.startsWith('utf-16')) {
+    const mark = encoding.endsWith('-plain') ? 0 : 2;
+    const bytes = new Uint8Array(mark + text.length * 2);
+    const little = encoding.startsWith('utf-16le');
+    if (mark) {
+      bytes[0] = little ? 0xff : 0xfe;
+      bytes[1] = little ? 0xfe : 0xff;
+    }
     for (let i = 0; i < text.length; i += 1) {
       const code = text.charCodeAt(i);
-      bytes[2 + 2 * i + (little ? 0 : 1)] = code & 0xff;
-      bytes[2 + 2 * i + (little ? 1 : 0)] = code >> 8;
+      bytes[mark + 2 * i + (little ? 0 : 1)] = code & 0xff;
+      bytes[mark + 2 * i + (little ? 1 : 0)] = code >> 8;
     }
     return bytes;
   }
@@ -91,7 +94,8 @@ export function xmlProlog(text) {
     if (text.startsWith('<?', at)) at = endOf(text, '?>', at);
     else if (text.startsWith('<!--', at)) at = endOf(text, '-->', at);
     else if (text.startsWith('<!DOCTYPE', at)) at = endOfDoctype(text, at);
-    else return text.slice(0, at);
+    // A copy, not a slice: a slice would keep the whole file's text alive.
+    else return Array.from(text.slice(0, at)).join('');
   }
 }
 
@@ -113,15 +117,37 @@ function endOfDoctype(text, from) {
   return text.length;
 }
 
-/** The document as text: the original prolog, then the root element and what follows it. */
-export function serializeXml(doc, prolog, XMLSerializer) {
+/** The root element and what follows it, as text. */
+export function serializeBody(doc, XMLSerializer) {
   const serializer = new XMLSerializer();
-  let text = prolog;
+  let text = '';
   let afterRoot = false;
   for (let node = doc.firstChild; node; node = node.nextSibling) {
     if (node === doc.documentElement) afterRoot = true;
-    if (!afterRoot) continue;
-    text += serializer.serializeToString(node);
+    if (afterRoot) text += serializer.serializeToString(node);
   }
-  return text.endsWith('\n') ? text : `${text}\n`;
+  return text;
+}
+
+/**
+ * The document's bytes: the original prolog, then the root element and what
+ * follows it, in `encoding`. The prolog and the body are encoded apart, so
+ * that the body's text is never copied into one longer string.
+ */
+export function serializeXmlBytes(doc, prolog, XMLSerializer, encoding) {
+  const body = serializeBody(doc, XMLSerializer);
+  const pieces = [encodeXml(prolog, encoding), encodeXml(body, withoutMark(encoding))];
+  if (!body.endsWith('\n')) pieces.push(encodeXml('\n', withoutMark(encoding)));
+  const bytes = new Uint8Array(pieces.reduce((sum, piece) => sum + piece.length, 0));
+  let at = 0;
+  for (const piece of pieces) {
+    bytes.set(piece, at);
+    at += piece.length;
+  }
+  return bytes;
+}
+
+// Only the first piece carries the byte-order mark.
+function withoutMark(encoding) {
+  return encoding === 'utf-8-bom' ? 'utf-8' : encoding === 'utf-16le' ? 'utf-16le-plain' : encoding === 'utf-16be' ? 'utf-16be-plain' : encoding;
 }

@@ -83,7 +83,7 @@ for (const [name, from, to, expected] of REGIONS)
 
 const BAD_REGIONS = [
   ['a measure not in the score', '3', '3', /measure "3" is not in the score; it has measures 0 to 2 \(3 in all; #N names the N-th measure\)/],
-  ['a position past the measure', '0:1024', '2', /"1024" is no position in measure 0: it lasts 1024 ticks \(3\/4, 1 beats of 1024 ticks\), so a position is a tick from 0 to 1023/],
+  ['a position past the measure', '0:1024', '2', /"1024" is no position in measure 0: it lasts 1024 ticks \(3\/4, 1 beat of 1024 ticks\), so a position is a tick from 0 to 1023/],
   ['a beat past the measure', '1', '2:beat7', /"beat7" is no position in measure 2: .* or a beat from beat1 to beat6\.998/],
   ['a beat between ticks', '1:beat1.0001', '2', /is no position in measure 1/],
   ['the start after the end', '2', '1', /the region starts after it ends: from measure 2, position 0 to the end of measure 1; the start comes first/],

@@ -168,3 +168,21 @@ test('the prolog (declaration, DOCTYPE, comments) is kept as written', async () 
 });
 
 export { mxl };
+
+test('a UTF-16 file is written back in UTF-16, with its byte-order mark', async () => {
+  const xml = twoPartScore().replace('UTF-8', 'UTF-16').replace('Moderato', 'Moderato ♩');
+  const bytes = new Uint8Array(2 + xml.length * 2);
+  bytes.set([0xfe, 0xff]);
+  for (let i = 0; i < xml.length; i += 1) {
+    bytes[2 + 2 * i] = xml.charCodeAt(i) >> 8;
+    bytes[3 + 2 * i] = xml.charCodeAt(i) & 0xff;
+  }
+  const score = open(bytes);
+  const result = await ramp(score, region(1, 0, 2));
+  const written = serializeScore(score, DOM);
+  assert.deepEqual([...written.subarray(0, 2)], [0xfe, 0xff]);
+  assert.ok(new TextDecoder('utf-16be').decode(written.subarray(2)).startsWith('<?xml version="1.0" encoding="UTF-16"?>'));
+  assert.match(new TextDecoder('utf-16be').decode(written.subarray(2)), /<words>Moderato ♩<\/words>/);
+  const back = open(written);
+  assert.deepEqual(placed(back.tempoMarks), placed(result.records));
+});
