@@ -1,0 +1,50 @@
+// The page's picture: a MuseScore demo score open and a ramp previewed.
+//
+//   node web/screenshot.js [FILE.png]     (scripts/screenshot-page: docs/web-page.png)
+import { mkdir } from "node:fs/promises";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { launchBrowser } from "./test/browser.js";
+import { openPage, openScore, plotDots, setChoices } from "./test/page.js";
+import { demoScores, PAGE_FOLDER } from "./test/scores.js";
+
+export const PICTURE = {
+  score: "Fugue_1.musicxml",
+  // Fugue_1 plays at quarter = 84: a ritardando to 56 over measures 3 to 6.
+  choices: { from: [3, 1], to: [6, "end"], start: [2, false, 84], stop: [2, false, 56], after: 2 },
+  width: 1400,
+  height: 900,
+};
+
+// Takes the picture in a page of `browser`; gives the number of dots of the
+// previewed ramp.
+export async function takePicture(browser, url, path) {
+  const score = (await demoScores()).find((file) => file.endsWith(PICTURE.score));
+  const session = await openPage(browser, url);
+  const { page } = session;
+  try {
+    await page.setViewport({ width: PICTURE.width, height: PICTURE.height });
+    await openScore(page, score);
+    await setChoices(page, PICTURE.choices);
+    await page.evaluate(() => {
+      document.activeElement.blur();
+      window.scrollTo(0, 0);
+    });
+    await mkdir(dirname(path), { recursive: true });
+    await page.screenshot({ path });
+    return { dots: (await plotDots(page, "after")).length, problems: session.problems };
+  } finally {
+    await page.close();
+  }
+}
+
+if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  const path = resolve(process.argv[2] ?? join(dirname(fileURLToPath(import.meta.url)), "..", "docs", "web-page.png"));
+  const chromium = await launchBrowser();
+  try {
+    await takePicture(chromium.browser, pathToFileURL(join(PAGE_FOLDER, "index.html")).href, path);
+  } finally {
+    await chromium.close();
+  }
+  console.log(`Wrote ${path}`);
+}

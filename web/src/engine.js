@@ -1,0 +1,181 @@
+// The page's one door to the MusicXML adapter and the tempo engine in
+// WebAssembly. Every rule (the ranges, the refusals and their messages, the
+// region's positions, the scan, the ramp's records, the removal, the tempo
+// conversion, the writing) is the adapter's or the engine's; this file only
+// turns the form's choices into the adapter's options and its answers into
+// what the page shows.
+import wasmBytes from "ostrel-tempo-wasm";
+import {
+  AFTER_ACTION_NAMES,
+  NOTE_NAMES,
+  TICKS_PER_QUARTER,
+  bpmFromHostTempo,
+  checkTempi,
+  hostTempoFromBpm,
+  isRefusal,
+  loadEngine as loadWasm,
+  noteTempoToHostTempo,
+  openScore,
+  parsePosition,
+  parseRegion,
+  parseTempo,
+  rampRegion,
+  rampSettings,
+  rangeMessage,
+  removeRegion,
+  scanRegion,
+  serializeScore,
+} from "../../musicxml/src/index.js";
+// The ramp's records without writing them into the document, for the live
+// plot: the adapter's own host over the score and the engine's ramp.
+import { HOST_INTERFACE_VERSION, TEMPO_RECORD_SIZE, TEMPO_RECORD_TAG, buildTempoRamp } from "../../musicxml/src/engine.js";
+import { scoreHost } from "../../musicxml/src/score-host.js";
+
+// A score with no tempo mark plays at MusicXML's default, quarter = 120.
+const DEFAULT_QUARTER_BPM = 120;
+const DOTTED = 2;
+const TYPES = { musicxml: "application/vnd.recordare.musicxml+xml", mxl: "application/vnd.recordare.musicxml" };
+
+export async function loadEngine() {
+  const wasm = await loadWasm(wasmBytes);
+  const dom = { DOMParser, XMLSerializer };
+  // The engine's ticks per beat: its host tempo value per beat per minute
+  // is proportional to them, exactly at the largest tempo.
+  const ticksPerQuarterAt600 = noteTempoToHostTempo(wasm, 2, 600, 0);
+  const noteTicks = (noteValue, dotted) =>
+    Math.round((TICKS_PER_QUARTER * noteTempoToHostTempo(wasm, noteValue, 600, dotted ? DOTTED : 0)) / ticksPerQuarterAt600);
+
+  const tempoOf = (side, which) =>
+    parseTempo(`${side.dotted ? "dotted-" : ""}${NOTE_NAMES[side.noteValue]}=${Number.isInteger(side.bpm) && side.bpm >= 0 ? side.bpm : 0}`, which);
+
+  // The form's region as the engine's, or the refusal about the field it
+  // names.
+  function regionOf(score, choices) {
+    const start = score.measures[choices.from.measure - 1];
+    const end = score.measures[choices.to.measure - 1];
+    const position = (field, beat, measure) => {
+      try {
+        return { ticks: parsePosition(`beat${Number.isInteger(beat) ? beat : "?"}`, measure) };
+      } catch (error) {
+        if (!isRefusal(error)) throw error;
+        return { refusal: { field, message: `Beat ${Number.isNaN(beat) ? "(empty)" : beat} is not in measure ${measure.number}: ${error.message.split(": ").slice(1).join(": ")}` } };
+      }
+    };
+    const from = position("fromBeat", choices.from.beat, start);
+    if (from.refusal) return from;
+    const to = choices.to.beat === null ? null : position("toBeat", choices.to.beat, end);
+    if (to && to.refusal) return to;
+    try {
+      const region = parseRegion(score.measures, `#${start.index}:${from.ticks}`, `#${end.index}:${to ? to.ticks : "end"}`);
+      return { region };
+    } catch (error) {
+      if (!isRefusal(error)) throw error;
+      return { refusal: { field: "toMeasure", message: capitalise(error.message) } };
+    }
+  }
+
+  function tempiOf(choices) {
+    try {
+      const start = tempoOf(choices.start, "start");
+      const stop = tempoOf(choices.stop, "stop");
+      checkTempi(start, stop, (n, b, m) => noteTempoToHostTempo(wasm, n, b, m));
+      return { start, stop };
+    } catch (error) {
+      if (!isRefusal(error)) throw error;
+      // The dialog names the start first, then the stop; the same speed is
+      // shown at the stop tempo, the one a user changes to mend it.
+      const field = error.message === rangeMessage("start") ? "start" : "stop";
+      return { refusal: { field, message: error.message } };
+    }
+  }
+
+  const asMap = (records) => records.map((record) => ({ measure: record.measure, position: record.position, value: record.tempoValue }));
+
+  return {
+    notes: NOTE_NAMES.map((name, value) => ({ value, label: name[0].toUpperCase() + name.slice(1) })),
+    afterNames: AFTER_ACTION_NAMES,
+    initialValue: hostTempoFromBpm(DEFAULT_QUARTER_BPM),
+    messages: {
+      confirmRemove: "Remove all tempo data within the selected region?",
+      removedCount: (count) => `${count} tempo data item${count === 1 ? " was" : "s were"} removed`,
+    },
+
+    // The score as the page shows it; a bad file throws the adapter's
+    // refusal, whose message is for the user.
+    open(bytes, fileName) {
+      const score = openScore(bytes, fileName, dom);
+      return view(score);
+    },
+
+    regionRefusal(score, choices) {
+      return regionOf(score.source, choices).refusal ?? null;
+    },
+    refusal(score, choices) {
+      return regionOf(score.source, choices).refusal ?? tempiOf(choices).refusal ?? null;
+    },
+    region(score, choices) {
+      return regionOf(score.source, choices).region;
+    },
+    hasTempo(score, region) {
+      return scanRegion(score.source, wasm, region);
+    },
+
+    // The tempo map after the ramp, the document left as it is.
+    preview(score, choices) {
+      const { start, stop } = tempiOf(choices);
+      const { host } = scoreHost(score.source.measures, score.source.tempoMarks);
+      const settings = rampSettings(start, stop, choices.afterAction);
+      buildTempoRamp(wasm, host, settings, regionOf(score.source, choices).region);
+      return tempoMapOf(score.source.measures, host);
+    },
+
+    // Writes the ramp into the open score and gives the file's bytes.
+    apply(score, choices) {
+      const { start, stop } = tempiOf(choices);
+      const region = regionOf(score.source, choices).region;
+      const result = rampRegion(score.source, wasm, { region, start, stop, afterAction: choices.afterAction });
+      return { bytes: serializeScore(score.source, dom), type: TYPES[score.source.format], count: result.records.length, score: view(score.source) };
+    },
+
+    remove(score, region) {
+      const count = removeRegion(score.source, wasm, region);
+      return { count, bytes: serializeScore(score.source, dom), type: TYPES[score.source.format], score: view(score.source) };
+    },
+
+    bpmOf(value, noteValue, dotted) {
+      return (bpmFromHostTempo(value) * TICKS_PER_QUARTER) / noteTicks(noteValue, dotted);
+    },
+    beatName(noteValue, dotted) {
+      return `${dotted ? "dotted " : ""}${NOTE_NAMES[noteValue]}`;
+    },
+    noteTicks,
+  };
+
+  function view(score) {
+    return {
+      source: score,
+      title: score.title,
+      format: score.format,
+      measures: score.measures.map((measure) => ({ label: measure.number, time: measure.time ?? "", duration: measure.duration })),
+      tempo: asMap(score.tempoMarks),
+    };
+  }
+}
+
+// Every record the host holds after the engine ran, measure by measure in
+// incidence order: the tempo map as it will be written.
+function tempoMapOf(measures, host) {
+  const map = [];
+  for (let measure = 1; measure <= measures.length; measure += 1) {
+    for (let incidence = 0; ; incidence += 1) {
+      const record = host.loadRecord({ tag: TEMPO_RECORD_TAG, measure, incidence, withBuffer: true, size: TEMPO_RECORD_SIZE, version: HOST_INTERFACE_VERSION });
+      if (!record) break;
+      map.push({ measure, position: record.position, value: record.tempoValue });
+    }
+  }
+  return map;
+}
+
+function capitalise(text) {
+  return text[0].toUpperCase() + text.slice(1);
+}

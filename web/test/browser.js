@@ -1,0 +1,88 @@
+// Starts Debian's chromium headless through puppeteer-core, never a browser
+// of puppeteer's own, and watches every request a page makes.
+import puppeteer from "puppeteer-core";
+import { mkdtemp, rm } from "node:fs/promises";
+import { execFileSync } from "node:child_process";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+// The browser on PATH unless CHROMIUM names another.
+export function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      return execFileSync("which", [name], { encoding: "utf8" }).trim();
+    } catch {
+      // try the next name
+    }
+  }
+  throw new Error("chromium is not installed: scripts/setup installs it");
+}
+
+export async function launchBrowser() {
+  const userDataDir = await mkdtemp(join(tmpdir(), "ostrel-tempo-chromium-"));
+  const args = [
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--autoplay-policy=no-user-gesture-required",
+  ];
+  // Chromium refuses to start as root with its sandbox; other users keep it.
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  const browser = await puppeteer.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    userDataDir,
+    args,
+  });
+  return {
+    browser,
+    async close() {
+      await browser.close();
+      await rm(userDataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+// Records every request the page makes, to check that none leaves its files.
+export function watchRequests(page) {
+  const urls = [];
+  page.on("request", (request) => urls.push(request.url()));
+  return urls;
+}
+
+// Sends the page's downloads into a folder and waits for one to finish.
+export async function catchDownloads(page, folder) {
+  const session = await page.createCDPSession();
+  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder, eventsEnabled: true });
+  const finished = [];
+  const waiting = [];
+  session.on("Browser.downloadWillBegin", (event) => finished.push({ guid: event.guid, name: event.suggestedFilename, done: false }));
+  session.on("Browser.downloadProgress", (event) => {
+    const entry = finished.find((item) => item.guid === event.guid);
+    if (entry && event.state === "completed") {
+      entry.done = true;
+      while (waiting.length) waiting.shift()();
+    }
+  });
+  return {
+    async next(timeoutMs = 10000) {
+      const deadline = Date.now() + timeoutMs;
+      for (;;) {
+        const done = finished.find((item) => item.done && !item.taken);
+        if (done) {
+          done.taken = true;
+          return join(folder, done.name);
+        }
+        if (Date.now() > deadline) throw new Error("no download finished in time");
+        await new Promise((wake) => {
+          waiting.push(wake);
+          setTimeout(wake, 200);
+        });
+      }
+    },
+  };
+}

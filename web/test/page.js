@@ -1,0 +1,109 @@
+// Drives the built page in chromium as a person would: opens a file, sets
+// the choices, reads what the page shows.
+import { mkdtemp } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { catchDownloads, watchRequests } from "./browser.js";
+
+export async function openPage(browser, url) {
+  const page = await browser.newPage();
+  const requests = watchRequests(page);
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(error.message));
+  page.on("console", (message) => {
+    if (message.type() === "error") problems.push(message.text());
+  });
+  const dialogs = [];
+  let answer = true;
+  page.on("dialog", async (dialog) => {
+    dialogs.push({ type: dialog.type(), message: dialog.message() });
+    if (answer) await dialog.accept();
+    else await dialog.dismiss();
+  });
+  const folder = await mkdtemp(join(tmpdir(), "ostrel-tempo-downloads-"));
+  const downloads = await catchDownloads(page, folder);
+  await page.goto(url);
+  await page.waitForSelector("body[data-ready]", { timeout: 10000 });
+  return {
+    page,
+    requests,
+    problems,
+    dialogs,
+    downloads,
+    answerDialogs(yes) {
+      answer = yes;
+    },
+  };
+}
+
+export async function openScore(page, file, timeout = 20000) {
+  const input = await page.$("#file");
+  await input.uploadFile(file);
+  await page.waitForFunction(
+    () => !document.getElementById("score").hidden || !document.getElementById("file-error").hidden,
+    { timeout },
+  );
+}
+
+// choices: { from: [measure, beat], to: [measure, beat | "end"],
+// start: [note, dotted, bpm], stop: [...], after: 0 | 1 | 2 }; a missing
+// key keeps what the form shows. Set as a user would, by clicks and typing.
+export async function setChoices(page, choices) {
+  if (choices.from) {
+    await page.select("#from-measure", String(choices.from[0]));
+    await typeInto(page, "#from-beat", String(choices.from[1]));
+  }
+  if (choices.to) {
+    await page.select("#to-measure", String(choices.to[0]));
+    const toEnd = choices.to[1] === "end";
+    if ((await page.$eval("#to-end", (box) => box.checked)) !== toEnd) await page.click("#to-end");
+    if (!toEnd) await typeInto(page, "#to-beat", String(choices.to[1]));
+  }
+  for (const side of ["start", "stop"]) {
+    if (!choices[side]) continue;
+    const [note, dotted, bpm] = choices[side];
+    await page.click(`input[name="${side}Note"][value="${note}"]`);
+    if ((await page.$eval(`#${side}-dotted`, (box) => box.checked)) !== dotted) await page.click(`#${side}-dotted`);
+    await typeInto(page, `#${side}-bpm`, String(bpm));
+  }
+  if (choices.after !== undefined) await page.click(`input[name="after"][value="${choices.after}"]`);
+  await settle(page);
+}
+
+// The page redraws once a frame: two frames later it shows the choices.
+export function settle(page) {
+  return page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+}
+
+// Replaces a field's text by keys: select all, then type.
+export async function typeInto(page, selector, text) {
+  await page.focus(selector);
+  await selectAll(page);
+  await page.keyboard.press("Backspace");
+  await page.keyboard.type(text);
+}
+
+export async function selectAll(page) {
+  await page.keyboard.down("Control");
+  await page.keyboard.press("a");
+  await page.keyboard.up("Control");
+}
+
+// The plot's dots of one series as { tick, bpm }.
+export function plotDots(page, series) {
+  return page.$$eval(`svg.plot g[data-series="${series}"] circle.change`, (dots) =>
+    dots.map((dot) => ({ tick: Number(dot.dataset.tick), bpm: Number(dot.dataset.bpm) })),
+  );
+}
+
+export function shown(page, selector) {
+  return page.$eval(selector, (node) => !node.hidden && node.offsetParent !== null);
+}
+
+export function text(page, selector) {
+  return page.$eval(selector, (node) => node.textContent.trim());
+}
+
+export function focusedId(page) {
+  return page.evaluate(() => document.activeElement?.id ?? "");
+}

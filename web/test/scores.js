@@ -1,0 +1,158 @@
+// The scores the browser scenarios open, and what the adapter itself, run
+// in Node, says about them: the checks never take the page's word.
+import { execFileSync } from "node:child_process";
+import { mkdtemp, readFile, writeFile } from "node:fs/promises";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { basename, dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import {
+  END_OF_MEASURE,
+  bpmFromHostTempo,
+  loadEngine,
+  openScore,
+  parseRegion,
+  parseTempo,
+  rampRegion,
+  serializeScore,
+} from "../../musicxml/src/index.js";
+import { demoScores as adapterDemoScores, schemaErrors } from "../../musicxml/test/helpers.js";
+import assert from "node:assert/strict";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const repo = resolve(here, "..", "..");
+export const PAGE_FOLDER = process.env.OSTREL_TEMPO_PAGE ?? join(repo, "build", "web");
+// The picture of the page; scripts/screenshot-page puts it into docs/.
+export const SCREENSHOT = process.env.OSTREL_TEMPO_SCREENSHOT ?? join(repo, "build", "web-test", "page.png");
+export const WASM = process.env.OSTREL_TEMPO_WASM ?? join(repo, "build", "native", "wasm", "ostrel-tempo.wasm");
+
+// The adapter's DOM package in Node, from the adapter's own packages.
+const requireFromAdapter = createRequire(join(repo, "musicxml", "package.json"));
+const { DOMParser, XMLSerializer } = requireFromAdapter("@xmldom/xmldom");
+const dom = { DOMParser, XMLSerializer };
+
+const NOTE_NAMES = ["16th", "8th", "quarter", "half", "whole"];
+// Ticks of a beat note, a quarter being 1024: the test's own model.
+export const beatTicks = ({ noteValue, dotted }) => (256 << noteValue) * (dotted ? 1.5 : 1);
+
+export function fixture(name) {
+  return join(here, "fixtures", name);
+}
+
+// The same score as a compressed .mxl, made with Debian's zip.
+export async function makeMxl(file) {
+  const folder = await mkdtemp(join(tmpdir(), "ostrel-tempo-mxl-"));
+  const name = basename(file);
+  await writeFile(join(folder, name), await readFile(file));
+  await writeFile(join(folder, "mimetype"), "application/vnd.recordare.musicxml");
+  execFileSync("mkdir", ["-p", join(folder, "META-INF")]);
+  await writeFile(
+    join(folder, "META-INF", "container.xml"),
+    `<?xml version="1.0" encoding="UTF-8"?>\n<container><rootfiles><rootfile full-path="${name}" media-type="application/vnd.recordare.musicxml+xml"/></rootfiles></container>\n`,
+  );
+  const mxl = join(folder, name.replace(/\.[^.]+$/, ".mxl"));
+  execFileSync("zip", ["-q", "-X", "-0", mxl, "mimetype"], { cwd: folder });
+  execFileSync("zip", ["-q", "-X", "-r", mxl, "META-INF", name], { cwd: folder });
+  return mxl;
+}
+
+// The MuseScore demo scores, converted to MusicXML by Debian's MuseScore 3
+// at test time, with the adapter tests' own conversion.
+export async function demoScores() {
+  return Object.values(adapterDemoScores());
+}
+
+let enginePromise;
+const engine = () => (enginePromise ??= readFile(WASM).then((bytes) => loadEngine(bytes)));
+
+const asMap = (marks) => marks.map((mark) => ({ measure: mark.measure, position: mark.position, value: mark.tempoValue }));
+
+// The form's choices as the adapter's options, in the command's forms.
+function adapterOptions(measures, choices) {
+  const [fromMeasure, fromBeat] = choices.from;
+  const [toMeasure, toBeat] = choices.to;
+  const region = parseRegion(measures, `#${fromMeasure}:beat${fromBeat}`, `#${toMeasure}:${toBeat === "end" ? "end" : `beat${toBeat}`}`);
+  const tempo = ([note, dotted, bpm], which) => parseTempo(`${dotted ? "dotted-" : ""}${NOTE_NAMES[note]}=${bpm}`, which);
+  return { region, start: tempo(choices.start, "start"), stop: tempo(choices.stop, "stop"), afterAction: choices.after };
+}
+
+export async function adapterView(file) {
+  const bytes = new Uint8Array(await readFile(file));
+  const name = basename(file);
+  const score = openScore(bytes, name, dom);
+  const starts = [];
+  score.measures.reduce((tick, measure, i) => {
+    starts[i] = tick;
+    return tick + measure.duration;
+  }, 0);
+  const dot = name.lastIndexOf(".");
+  return {
+    title: score.title,
+    measures: score.measures.map((measure) => ({ label: measure.number, time: measure.time ?? "", duration: measure.duration })),
+    tempo: asMap(score.tempoMarks),
+    starts,
+    bpmOf: (value, beat) => (bpmFromHostTempo(value) * 1024) / beatTicks(beat),
+    downloadName: (what) => `${name.slice(0, dot)}-${what}${name.slice(dot)}`,
+
+    // The ramp as the adapter writes it, from a fresh copy of the file: the
+    // written file's tempo map, read back.
+    async ramp(choices) {
+      const copy = openScore(bytes, name, dom);
+      const options = adapterOptions(copy.measures, choices);
+      const result = rampRegion(copy, await engine(), options);
+      const written = serializeScore(copy, dom);
+      const reread = openScore(written, name, dom);
+      return { tempo: asMap(reread.tempoMarks), records: result.records, region: options.region, format: copy.format, written };
+    },
+
+    // A download holds what the adapter writes in Node from the same file
+    // and choices, byte for byte, in the same format; a .musicxml is valid
+    // against the MusicXML 4.0 schema, as the adapter's tests check.
+    async checkWritten(downloaded, expected) {
+      const reread = openScore(new Uint8Array(downloaded), name, dom);
+      assert.equal(reread.format, expected.format, "the download keeps the format");
+      assert.deepEqual(asMap(reread.tempoMarks), expected.tempo, "the download's tempo map is the adapter's");
+      assert.ok(Buffer.from(downloaded).equals(Buffer.from(expected.written)), "the download is what the adapter writes");
+      if (expected.format === "musicxml") {
+        const folder = await mkdtemp(join(tmpdir(), "ostrel-tempo-schema-"));
+        await writeFile(join(folder, name), downloaded);
+        assert.equal(schemaErrors(join(folder, name)), "");
+      }
+    },
+
+    // When each click of "listen" sounds, by the test's own model: the
+    // time of a tick is the sum, over the tempo map's spans before it, of
+    // span ticks × 65536 / value milliseconds.
+    clickTimes(map, choices) {
+      const region = adapterOptions(score.measures, { ...choices, start: [2, false, 60], stop: [2, false, 61], after: 1 }).region;
+      const beat = beatTicks({ noteValue: choices.start[0], dotted: choices.start[1] });
+      const changes = map
+        .map((change, order) => ({ tick: starts[change.measure - 1] + change.position, value: change.value, order }))
+        .sort((a, b) => a.tick - b.tick || a.order - b.order);
+      const initial = Math.round((120 * 1024 * 65536) / 60000);
+      const timeOf = (tick) => {
+        let ms = 0;
+        let from = 0;
+        let value = initial;
+        for (const change of changes) {
+          if (change.tick > tick) break;
+          ms += ((change.tick - from) * 65536) / value;
+          from = change.tick;
+          value = change.value;
+        }
+        return (ms + ((tick - from) * 65536) / value) / 1000;
+      };
+      const first = Math.max(1, region.startMeasure - 2);
+      const last = Math.min(score.measures.length, region.endMeasure + 2);
+      const clicks = [];
+      for (let m = first; m <= last; m += 1) {
+        for (let offset = 0, n = 1; offset < score.measures[m - 1].duration; offset += beat, n += 1) {
+          clicks.push({ measure: m, beat: n, time: timeOf(starts[m - 1] + offset) });
+        }
+      }
+      return clicks.map((click) => ({ ...click, time: click.time - clicks[0].time }));
+    },
+  };
+}
+
+export { END_OF_MEASURE };
