@@ -19,37 +19,62 @@ struct RampWalk {
     bool anyWritten;           // whether the walk has written a record yet
 };
 
-// The first grid point of the ramp is always written; its ramp position is 0,
-// so it takes the start value. Every other point waits until the spacing rule
-// lets it through.
-bool IsRecordDue(const RampWalk* ramp, int64_t gridPoint, int32_t firstPosition,
-                 int64_t rampPosition)
+// Writes the grid record at `gridPoint`, `rampPosition` ticks into the ramp.
+// A record that the host refuses still counts as written.
+void WriteGridRecord(RampWalk* ramp, int16_t measure, int64_t gridPoint, int64_t rampPosition)
 {
-    if (ramp->walkedLength == 0 && gridPoint == firstPosition)
-        return true;
-    return IsSpacingPassed(rampPosition - ramp->lastRampPosition, ramp->lastValue);
+    int32_t value = InterpolateTempoValue(ramp->startValue, ramp->stopValue, rampPosition,
+                                          ramp->regionLength);
+    if (ramp->anyWritten)
+        value = HoldRampDirection(value, ramp->lastValue, ramp->startValue, ramp->stopValue);
+    WriteTempoChange(measure, static_cast<int32_t>(gridPoint), value);
+    ramp->lastRampPosition = rampPosition;
+    ramp->lastValue = value;
+    ramp->anyWritten = true;
+}
+
+// The first grid point from `gridPoint` on that the spacing rule lets
+// through; past the measure's grid when none does. A slow ramp writes about
+// one point in eleven, so the points between are not visited one by one.
+// Within a measure the distance from the last record grows by a grid step
+// with every point. For a positive last value the rule passes from one
+// distance on (SpacingDistance), and the first point at or past it is due. A
+// last value of 0 never passes; a negative one passes only at negative
+// distances, which only shrink, so once it fails it fails to the measure's
+// end. Grid points that are skipped are exactly those the rule refuses.
+int64_t NextDueGridPoint(const RampWalk* ramp, int64_t gridPoint, int64_t rampPosition,
+                         int32_t limitPosition)
+{
+    const int64_t distance = rampPosition - ramp->lastRampPosition;
+    if (IsSpacingPassed(distance, ramp->lastValue))
+        return gridPoint;
+    if (ramp->lastValue <= 0)
+        return limitPosition;
+    const int64_t shortBy = SpacingDistance(ramp->lastValue) - distance;  // above 0 here
+    return gridPoint + (shortBy + RAMP_GRID_STEP - 1) / RAMP_GRID_STEP * RAMP_GRID_STEP;
 }
 
 // The grid is anchored at the measure's first position. Grid points are
 // counted in 64 bits, since the step past the last one can pass 2^31 - 1;
-// every point that is written lies below the 32-bit limit.
+// every point that is written lies below the 32-bit limit. The ramp's first
+// grid point (at walked length 0, the measure's first position) is always
+// written; its ramp position is 0, so it takes the start value. Every other
+// point waits until the spacing rule lets it through.
 void WriteMeasureGrid(RampWalk* ramp, int16_t measure, int32_t firstPosition,
                       int32_t limitPosition)
 {
-    for (int64_t gridPoint = firstPosition; gridPoint < limitPosition;
-         gridPoint += RAMP_GRID_STEP) {
-        const int64_t rampPosition = ramp->walkedLength + (gridPoint - firstPosition);
-        if (!IsRecordDue(ramp, gridPoint, firstPosition, rampPosition))
-            continue;
-        int32_t value = InterpolateTempoValue(ramp->startValue, ramp->stopValue, rampPosition,
-                                              ramp->regionLength);
-        if (ramp->anyWritten)
-            value = HoldRampDirection(value, ramp->lastValue, ramp->startValue, ramp->stopValue);
-        // A record that the host refuses still counts as written.
-        WriteTempoChange(measure, static_cast<int32_t>(gridPoint), value);
-        ramp->lastRampPosition = rampPosition;
-        ramp->lastValue = value;
-        ramp->anyWritten = true;
+    int64_t gridPoint = firstPosition;
+    if (ramp->walkedLength == 0 && gridPoint < limitPosition) {
+        WriteGridRecord(ramp, measure, gridPoint, 0);
+        gridPoint += RAMP_GRID_STEP;
+    }
+    while (gridPoint < limitPosition) {
+        const int64_t offset = ramp->walkedLength - firstPosition;
+        gridPoint = NextDueGridPoint(ramp, gridPoint, offset + gridPoint, limitPosition);
+        if (gridPoint >= limitPosition)
+            break;
+        WriteGridRecord(ramp, measure, gridPoint, offset + gridPoint);
+        gridPoint += RAMP_GRID_STEP;
     }
 }
 
