@@ -38,12 +38,41 @@ inline bool IsSpacingPassed(int64_t distance, int32_t lastValue)
 
 // For a positive last value the rule is a distance: a record is due exactly
 // from ceil(20,481,024 / lastValue) ticks on, since the product passes once it
-// reaches 20,481,024 and the distance only multiplies it. That distance and
-// the sum below both fit in 32 bits, so a 32-bit division gives it, where the
-// module's 32-bit code would call into libgcc for a 64-bit one.
+// reaches 20,481,024 and the distance only multiplies it. The sum below fits
+// in 32 bits, so a 32-bit division gives it, where the module's 32-bit code
+// would call into libgcc for a 64-bit one.
 inline int32_t SpacingDistance(int32_t lastValue)
 {
     const uint32_t value = static_cast<uint32_t>(lastValue);
     const uint32_t least = static_cast<uint32_t>(SPACING_LEAST_PRODUCT);
     return static_cast<int32_t>((least + value - 1) / value);
+}
+
+// The rule for a positive last value and a distance below 2^32: a product of
+// two 32-bit numbers.
+inline bool ReachesSpacing(uint32_t distance, uint32_t lastValue)
+{
+    return uint64_t{distance} * lastValue >= static_cast<uint64_t>(SPACING_LEAST_PRODUCT);
+}
+
+// SpacingDistance(lastValue), found from `near`, the distance of the value
+// before it, when they differ by a tick at most, as they do from one record
+// of a ramp to the next: two or three products cost less than a division.
+// Each answer is checked by the rule itself, so any `near` gives the exact
+// distance; one too far off falls back on the division.
+inline int32_t SpacingDistanceNear(int32_t near, int32_t lastValue)
+{
+    const uint32_t value = static_cast<uint32_t>(lastValue);
+    if (near > 2) {
+        const uint32_t t = static_cast<uint32_t>(near);
+        if (ReachesSpacing(t, value)) {
+            if (!ReachesSpacing(t - 1, value))
+                return near;
+            if (!ReachesSpacing(t - 2, value))
+                return near - 1;
+        } else if (ReachesSpacing(t + 1, value)) {
+            return near + 1;
+        }
+    }
+    return SpacingDistance(lastValue);
 }
