@@ -1,18 +1,27 @@
-// BuildTempoRamp over 1 to 32767 measures of 4/4, for a slow ramp (records
-// every 15th to 8th grid point) and a fast one (every grid point), over the
-// in-memory document.
+// BuildTempoRamp over 100, 1000 and 32767 measures of 4/4, for a slow ramp
+// (a record every 15th to 8th grid point) and a fast one (every grid point),
+// over the in-memory document. The same source builds natively and into a
+// 32-bit Windows program whose engine is compiled as the module compiles it,
+// so that both builds report the same figures, measured the same way.
 //
 // Each iteration times three things on an emptied document: the ramp itself;
 // a replay of exactly the host calls that the ramp made, straight into the
 // document; and a replay of its creations alone. The ramp less the replay of
 // all its calls is the engine's own time; the replay of the creations is the
-// document's own time for storing the same records. Their ratio is reported
-// as engine_per_store; engine_per_host compares the engine's own time with
-// the document's time for all of the ramp's calls.
-#include <benchmark/benchmark.h>
-
+// document's own time for storing the same records. A repetition runs enough
+// iterations to last about a tenth of a second; the figures are the medians
+// over the repetitions.
+//
+//   tempo_benchmarks [--repetitions N] [--ramp slow|fast]
+//
+// prints one tab-separated line per case, after a header line: measures,
+// ramp, records, grid points, and the figures in nanoseconds or as ratios.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "host/document/host_call_log.h"
@@ -25,25 +34,32 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int DEFAULT_REPETITIONS = 5;
+constexpr double REPETITION_SECONDS = 0.1;
+constexpr std::int64_t GRID_POINTS_PER_MEASURE = DEFAULT_MEASURE_DURATION / 256;
+
 struct RampSpeed {
-    int16_t noteValue;
-    int16_t fromBpm;
-    int16_t toBpm;
+    const char* name;
+    std::int16_t noteValue;
+    std::int16_t fromBpm;
+    std::int16_t toBpm;
 };
 
 // 5592 -> 11184 and 335544 -> 671088 in host tempo values.
 const RampSpeed kSpeeds[] = {
-    {NOTE_16TH, 20, 40},
-    {NOTE_QUARTER, 300, 600},
+    {"slow", NOTE_16TH, 20, 40},
+    {"fast", NOTE_QUARTER, 300, 600},
 };
+
+const std::int16_t kMeasures[] = {100, 1000, 32767};
 
 // One host call as the ramp made it, ready to be made again.
 struct ReplayCall {
     HostOrdinal ordinal;
     RecordKey key;
     bool bufferNull;
-    uint32_t size;
-    int32_t measure;
+    std::uint32_t size;
+    std::int32_t measure;
     TempoChangeRecord record;
 };
 
@@ -52,16 +68,17 @@ std::vector<ReplayCall> CaptureCalls()
     std::vector<ReplayCall> calls;
     for (const HostCall& call : HostCallLog())
         calls.push_back({call.ordinal, call.key, call.bufferNull, call.size,
-                         static_cast<int32_t>(call.arguments[1]), call.record});
+                         static_cast<std::int32_t>(call.arguments[1]), call.record});
     return calls;
 }
 
+TempoChangeRecord replayBuffer;
+
 void Replay(const std::vector<ReplayCall>& calls, bool creationsOnly)
 {
-    TempoChangeRecord buffer;
     for (const ReplayCall& call : calls) {
         RecordKey key = call.key;
-        uint32_t size = call.size;
+        std::uint32_t size = call.size;
         switch (call.ordinal) {
         case HOST_ORDINAL_SAVE_NEW_RECORD:
             HostSaveNewRecord(TEMPO_RECORD_TAG, &key, &call.record, TEMPO_RECORD_SIZE,
@@ -69,7 +86,7 @@ void Replay(const std::vector<ReplayCall>& calls, bool creationsOnly)
             break;
         case HOST_ORDINAL_LOAD_RECORD:
             if (!creationsOnly)
-                HostLoadRecord(TEMPO_RECORD_TAG, &key, call.bufferNull ? nullptr : &buffer,
+                HostLoadRecord(TEMPO_RECORD_TAG, &key, call.bufferNull ? nullptr : &replayBuffer,
                                &size, HOST_INTERFACE_VERSION);
             break;
         case HOST_ORDINAL_DELETE_RECORD:
@@ -84,7 +101,6 @@ void Replay(const std::vector<ReplayCall>& calls, bool creationsOnly)
             break;
         }
     }
-    benchmark::DoNotOptimize(buffer);
 }
 
 // Records and log emptied; their storage stays allocated, so that every
@@ -104,9 +120,9 @@ double Seconds(Clock::duration duration)
 // 4/4 measures running to the end of the last, with "Insert Stop Tempo": two
 // duration queries and one counting load per measure, one creation per
 // record, nothing else.
-bool HasTheExpectedCalls(int64_t measures, size_t records)
+bool HasTheExpectedCalls(std::int64_t measures, std::size_t records)
 {
-    const size_t m = static_cast<size_t>(measures);
+    const std::size_t m = static_cast<std::size_t>(measures);
     return CountHostCalls(HOST_ORDINAL_GET_MEASURE_DURATION) == 2 * m &&
            CountHostCalls(HOST_ORDINAL_LOAD_RECORD) == m &&
            CountHostCalls(HOST_ORDINAL_DELETE_RECORD) == 0 &&
@@ -114,38 +130,17 @@ bool HasTheExpectedCalls(int64_t measures, size_t records)
            HostCallLog().size() == 3 * m + records && InterfaceViolations().empty();
 }
 
-void BM_BuildTempoRamp(benchmark::State& state)
+struct Repetition {
+    double rampNs;    // one ramp
+    double callsNs;   // the replay of all its calls
+    double storeNs;   // the replay of its creations
+};
+
+Repetition RunRepetition(const TempoSettings& settings, const SelectionRegion& region,
+                         const std::vector<ReplayCall>& calls, int iterations)
 {
-    const int64_t measures = state.range(0);
-    const RampSpeed& speed = kSpeeds[state.range(1)];
-
-    TempoSettings settings{};
-    InitTempoSettings(&settings);  // "Insert Stop Tempo"
-    settings.startNoteValue = settings.stopNoteValue = speed.noteValue;
-    settings.startTempo = speed.fromBpm;
-    settings.stopTempo = speed.toBpm;
-    SelectionRegion region{};
-    region.startMeasure = 1;
-    region.startPosition = 0;
-    region.endMeasure = static_cast<int16_t>(measures);
-    region.endPosition = END_OF_MEASURE;
-
-    CurrentDocument().Reset();
-    ClearInterfaceViolations();
-    EmptyDocument();
-    BuildTempoRamp(&settings, &region);
-    const size_t records = CurrentDocument().TempoRecordCount();
-    if (!HasTheExpectedCalls(measures, records)) {
-        state.SkipWithError("the ramp made other host calls than it should");
-        return;
-    }
-    const std::vector<ReplayCall> calls = CaptureCalls();
-    const double durationQueries =
-        static_cast<double>(CountHostCalls(HOST_ORDINAL_GET_MEASURE_DURATION));
-    const double loads = static_cast<double>(CountHostCalls(HOST_ORDINAL_LOAD_RECORD));
-
     Clock::duration rampTime{}, callsTime{}, storeTime{};
-    for (auto _ : state) {
+    for (int i = 0; i < iterations; ++i) {
         EmptyDocument();
         const Clock::time_point rampStart = Clock::now();
         BuildTempoRamp(&settings, &region);
@@ -164,36 +159,92 @@ void BM_BuildTempoRamp(benchmark::State& state)
         rampTime += rampEnd - rampStart;
         callsTime += callsEnd - callsStart;
         storeTime += storeEnd - storeStart;
-        state.SetIterationTime(Seconds(rampEnd - rampStart));
     }
-
-    const double runs = static_cast<double>(state.iterations());
-    const double ramp = Seconds(rampTime) / runs * 1e9;
-    const double engine = (Seconds(rampTime) - Seconds(callsTime)) / runs * 1e9;
-    const double store = Seconds(storeTime) / runs * 1e9;
-    const double host = Seconds(callsTime) / runs * 1e9;
-    const double m = static_cast<double>(measures);
-    const double r = static_cast<double>(records);
-    state.counters["records"] = r;
-    state.counters["ns_per_measure"] = ramp / m;
-    state.counters["ns_per_record"] = ramp / r;
-    state.counters["engine_ns_per_record"] = engine / r;
-    state.counters["store_ns_per_record"] = store / r;
-    state.counters["engine_per_store"] = engine / store;
-    state.counters["engine_per_host"] = engine / host;
-    state.counters["calls_per_measure"] = static_cast<double>(calls.size()) / m;
-    state.counters["durations_per_measure"] = durationQueries / m;
-    state.counters["loads_per_measure"] = loads / m;
-    state.counters["creations_per_measure"] = r / m;
-    state.SetLabel(state.range(1) == 0 ? "slow" : "fast");
+    const double runs = iterations;
+    return {Seconds(rampTime) / runs * 1e9, Seconds(callsTime) / runs * 1e9,
+            Seconds(storeTime) / runs * 1e9};
 }
 
-BENCHMARK(BM_BuildTempoRamp)
-    ->ArgNames({"measures", "fast"})
-    ->ArgsProduct({{1, 100, 1000, 32767}, {0, 1}})
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// One case: checked, warmed up, then timed in `repetitions` repetitions.
+bool RunCase(std::int16_t measures, const RampSpeed& speed, int repetitions)
+{
+    TempoSettings settings{};
+    InitTempoSettings(&settings);  // "Insert Stop Tempo"
+    settings.startNoteValue = settings.stopNoteValue = speed.noteValue;
+    settings.startTempo = speed.fromBpm;
+    settings.stopTempo = speed.toBpm;
+    SelectionRegion region{};
+    region.startMeasure = 1;
+    region.startPosition = 0;
+    region.endMeasure = measures;
+    region.endPosition = END_OF_MEASURE;
+
+    CurrentDocument().Reset();
+    ClearInterfaceViolations();
+    EmptyDocument();
+    BuildTempoRamp(&settings, &region);
+    const std::size_t records = CurrentDocument().TempoRecordCount();
+    if (!HasTheExpectedCalls(measures, records)) {
+        std::fprintf(stderr, "%d measures, %s: the ramp made other host calls than it should\n",
+                     measures, speed.name);
+        return false;
+    }
+    const std::vector<ReplayCall> calls = CaptureCalls();
+
+    const Repetition once = RunRepetition(settings, region, calls, 1);
+    const double perIteration = (once.rampNs + once.callsNs + once.storeNs) * 1e-9;
+    const int iterations =
+        std::max(1, static_cast<int>(REPETITION_SECONDS / std::max(perIteration, 1e-9)));
+
+    const double points = static_cast<double>(measures * GRID_POINTS_PER_MEASURE);
+    const double r = static_cast<double>(records);
+    std::vector<double> ramp, enginePerPoint, enginePerRecord, storePerRecord, perStore, perHost;
+    for (int k = 0; k < repetitions; ++k) {
+        const Repetition run = RunRepetition(settings, region, calls, iterations);
+        const double engine = run.rampNs - run.callsNs;
+        ramp.push_back(run.rampNs);
+        enginePerPoint.push_back(engine / points);
+        enginePerRecord.push_back(engine / r);
+        storePerRecord.push_back(run.storeNs / r);
+        perStore.push_back(engine / run.storeNs);
+        perHost.push_back(engine / run.callsNs);
+    }
+    std::printf("%d\t%s\t%zu\t%.0f\t%.0f\t%.2f\t%.1f\t%.1f\t%.2f\t%.2f\n", measures, speed.name,
+                records, points, Median(ramp), Median(enginePerPoint), Median(enginePerRecord),
+                Median(storePerRecord), Median(perStore), Median(perHost));
+    std::fflush(stdout);
+    return true;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    int repetitions = DEFAULT_REPETITIONS;
+    const char* only = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc) {
+            repetitions = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--ramp") == 0 && i + 1 < argc) {
+            only = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: %s [--repetitions N] [--ramp slow|fast]\n", argv[0]);
+            return 2;
+        }
+    }
+    std::printf("measures\tramp\trecords\tgrid_points\tramp_ns\tengine_ns_per_point"
+                "\tengine_ns_per_record\tstore_ns_per_record\tengine_per_store\tengine_per_host\n");
+    bool ok = true;
+    for (const RampSpeed& speed : kSpeeds)
+        for (std::int16_t measures : kMeasures)
+            if (!only || std::strcmp(only, speed.name) == 0)
+                ok = RunCase(measures, speed, repetitions) && ok;
+    return ok ? 0 : 1;
+}

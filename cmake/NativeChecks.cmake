@@ -8,4 +8,3 @@ target_compile_options(native_checks INTERFACE
 target_link_options(native_checks INTERFACE -fsanitize=address,undefined)
 
 find_package(GTest REQUIRED)
-find_package(benchmark QUIET)

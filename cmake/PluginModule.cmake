@@ -22,6 +22,29 @@ execute_process(
     COMMAND i686-w64-mingw32-gcc -print-libgcc-file-name
     OUTPUT_VARIABLE PLAIN_LIBGCC OUTPUT_STRIP_TRAILING_WHITESPACE)
 
+# compile_as_module(TARGET): the module's compiler and flags, for the module
+# and for anything that must run the module's code exactly as it ships (the
+# benchmark of the engine's 32-bit build, bench/).
+function(compile_as_module target)
+    set_target_properties(${target} PROPERTIES
+        CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/plain-mingw
+        CXX_LINKER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/plain-mingw
+        C_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/plain-mingw
+        C_LINKER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/plain-mingw)
+    target_compile_options(${target} PRIVATE
+        -Wall -Wextra -Werror
+        -Os
+        -ffreestanding
+        -fno-exceptions -fno-rtti
+        -fno-asynchronous-unwind-tables -fno-unwind-tables
+        -fno-stack-protector -fno-threadsafe-statics
+        -fno-ident
+        -fno-tree-loop-distribute-patterns
+        -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
+    # The release flags would add -DNDEBUG and -O3; the module sets its own.
+    set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS_RELEASE "")
+endfunction()
+
 add_library(OstrelTempo SHARED)
 add_dependencies(OstrelTempo finale_imports)
 set_target_properties(OstrelTempo PROPERTIES
@@ -30,24 +53,8 @@ set_target_properties(OstrelTempo PROPERTIES
     OUTPUT_NAME OstrelTempo
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/module
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/module
-    CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/plain-mingw
-    CXX_LINKER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/plain-mingw
-    C_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/plain-mingw
-    C_LINKER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/plain-mingw
     LINK_DEPENDS ${CMAKE_SOURCE_DIR}/shell/OstrelTempo.def)
-
-target_compile_options(OstrelTempo PRIVATE
-    -Wall -Wextra -Werror
-    -Os
-    -ffreestanding
-    -fno-exceptions -fno-rtti
-    -fno-asynchronous-unwind-tables -fno-unwind-tables
-    -fno-stack-protector -fno-threadsafe-statics
-    -fno-ident
-    -fno-tree-loop-distribute-patterns
-    -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.)
-# The release flags would add -DNDEBUG and -O3; the module sets its own.
-set_property(TARGET OstrelTempo PROPERTY COMPILE_OPTIONS_RELEASE "")
+compile_as_module(OstrelTempo)
 
 target_link_options(OstrelTempo PRIVATE
     -nostdlib

@@ -1,6 +1,7 @@
 // The ramp's spacing rule: when the next record is due after the last one.
-// It is asked at every grid point of the ramp, so it lives in a header, where
-// the grid loop can inline it.
+// The grid loop asks it once per record and jumps to the next due grid point
+// with SpacingDistance, so both live in a header, where the loop can inline
+// them.
 #pragma once
 
 #include <stdint.h>
@@ -9,6 +10,9 @@
 // positive products of a ramp that is a product of at least 20,481,024.
 constexpr int64_t SPACING_DIVISOR = 1024;
 constexpr int64_t SPACING_THRESHOLD = 20000;
+
+// The smallest product that passes: 20001 x 1024.
+constexpr int64_t SPACING_LEAST_PRODUCT = (SPACING_THRESHOLD + 1) * SPACING_DIVISOR;
 
 // Below this distance the product with any 32-bit tempo value fits in 63 bits.
 constexpr int64_t EXACT_DISTANCE_LIMIT = int64_t{1} << 32;
@@ -30,4 +34,45 @@ inline bool IsSpacingPassed(int64_t distance, int32_t lastValue)
     if (lastValue == 0)
         return false;
     return (distance > 0) == (lastValue > 0);
+}
+
+// For a positive last value the rule is a distance: a record is due exactly
+// from ceil(20,481,024 / lastValue) ticks on, since the product passes once it
+// reaches 20,481,024 and the distance only multiplies it. The sum below fits
+// in 32 bits, so a 32-bit division gives it, where the module's 32-bit code
+// would call into libgcc for a 64-bit one.
+inline int32_t SpacingDistance(int32_t lastValue)
+{
+    const uint32_t value = static_cast<uint32_t>(lastValue);
+    const uint32_t least = static_cast<uint32_t>(SPACING_LEAST_PRODUCT);
+    return static_cast<int32_t>((least + value - 1) / value);
+}
+
+// The rule for a positive last value and a distance below 2^32: a product of
+// two 32-bit numbers.
+inline bool ReachesSpacing(uint32_t distance, uint32_t lastValue)
+{
+    return uint64_t{distance} * lastValue >= static_cast<uint64_t>(SPACING_LEAST_PRODUCT);
+}
+
+// SpacingDistance(lastValue), found from `near`, the distance of the value
+// before it, when they differ by a tick at most, as they do from one record
+// of a ramp to the next: two or three products cost less than a division.
+// Each answer is checked by the rule itself, so any `near` gives the exact
+// distance; one too far off falls back on the division.
+inline int32_t SpacingDistanceNear(int32_t near, int32_t lastValue)
+{
+    const uint32_t value = static_cast<uint32_t>(lastValue);
+    if (near > 2) {
+        const uint32_t t = static_cast<uint32_t>(near);
+        if (ReachesSpacing(t, value)) {
+            if (!ReachesSpacing(t - 1, value))
+                return near;
+            if (!ReachesSpacing(t - 2, value))
+                return near - 1;
+        } else if (ReachesSpacing(t + 1, value)) {
+            return near + 1;
+        }
+    }
+    return SpacingDistance(lastValue);
 }
