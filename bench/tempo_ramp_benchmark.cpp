@@ -24,6 +24,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "host/document/host_call_log.h"
 #include "host/document/score_document.h"
 #include "shell/host_interface.h"
@@ -163,13 +164,6 @@ Repetition RunRepetition(const TempoSettings& settings, const SelectionRegion& r
     const double runs = iterations;
     return {Seconds(rampTime) / runs * 1e9, Seconds(callsTime) / runs * 1e9,
             Seconds(storeTime) / runs * 1e9};
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // One case: checked, warmed up, then timed in `repetitions` repetitions.

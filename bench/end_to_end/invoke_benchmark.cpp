@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "dialog/tempo_dialog.h"
 #include "host/windows/dialog_runner.h"
 #include "host/user/dialog_user.h"
@@ -60,25 +61,6 @@ const RampCase kRamps[] = {
 };
 
 const int16_t kMeasures[] = {1000, 32767};
-
-double NowSeconds()
-{
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / frequency;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // The score as the last run left it, emptied of tempo data, and nothing of
 // the last run remembered.

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "host/emulated_host.h"
 #include "host/host_lifecycle.h"
 #include "host/watch/watched_calls.h"
@@ -47,18 +48,6 @@ Options ParseOptions(int argc, char** argv)
     return options;
 }
 
-double NowSeconds()
-{
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / frequency;
-}
-
 // Nanoseconds per message.
 double TimeMessages(HWND window, int messages)
 {
@@ -66,13 +55,6 @@ double TimeMessages(HWND window, int messages)
     for (int i = 0; i < messages; ++i)
         SendMessageA(window, PLAIN_MESSAGE, 0, 0);
     return (NowSeconds() - start) * 1e9 / messages;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // One way of hooking the thread: put in place, timed, taken away.
