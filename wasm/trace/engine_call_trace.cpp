@@ -13,12 +13,12 @@
 
 #include "host/document/host_call_log.h"
 #include "host/document/score_document.h"
-#include "host/document/selection_region.h"
-#include "host/seeded_random.h"
+#include "tests/support/selection_region.h"
+#include "tests/support/seeded_random.h"
 #include "shell/module_settings.h"
 #include "tempo/region_tempo.h"
 #include "tempo/tempo_ramp.h"
-#include "tests/native/random_document.h"
+#include "tests/support/random_document.h"
 
 namespace {
 
