@@ -9,7 +9,9 @@ import {
   checkTempi,
   isRefusal,
   noteTempoToHostTempo,
+  describePositions,
   parseAfterAction,
+  parsePosition,
   parseRegion,
   parseTempo,
 } from '../src/index.js';
@@ -84,7 +86,7 @@ for (const [name, from, to, expected] of REGIONS)
 const BAD_REGIONS = [
   ['a measure not in the score', '3', '3', /measure "3" is not in the score; it has measures 0 to 2 \(3 in all; #N names the N-th measure\)/],
   ['a position past the measure', '0:1024', '2', /"1024" is no position in measure 0: it lasts 1024 ticks \(3\/4, 1 beat of 1024 ticks\), so a position is a tick from 0 to 1023/],
-  ['a beat past the measure', '1', '2:beat7', /"beat7" is no position in measure 2: .* or a beat from beat1 to beat6\.998/],
+  ['a beat past the measure', '1', '2:beat7', /"beat7" is no position in measure 2: .* or a beat from beat1 to beat6\.984375 in steps of 1\/64 beat/],
   ['a beat between ticks', '1:beat1.0001', '2', /is no position in measure 1/],
   ['the start after the end', '2', '1', /the region starts after it ends: from measure 2, position 0 to the end of measure 1; the start comes first/],
   ['the start after the end in one measure', '1:600', '1:500', /the region starts after it ends/],
@@ -92,6 +94,34 @@ const BAD_REGIONS = [
 ];
 for (const [name, from, to, message] of BAD_REGIONS)
   test(`region refused: ${name}`, () => assert.match(refusal(() => parseRegion(MEASURES, from, to)), message));
+
+// The beats a refusal names are exactly the ones taken: its first and last
+// beat and its last whole beat parse, the next step and the next whole beat
+// are refused.
+const POSITION_TEXTS = [
+  ['a 2/2 measure', { index: 1, number: '1', duration: 4096, beatTicks: 2048, time: '2/2' },
+    'it lasts 4096 ticks (2/2, 2 beats of 2048 ticks), so a position is a tick from 0 to 4095 (a quarter being 1024 ticks) or a beat from beat1 to beat2.984375 in steps of 1/64 beat (32 ticks); its whole beats are beat1 to beat2',
+    ['beat1', 'beat2', 'beat2.984375', 'beat1.5'], ['beat3', 'beat2.99', 'beat2.9990234375']],
+  ['a 6/8 measure', { index: 1, number: '7', duration: 3072, beatTicks: 512, time: '6/8' },
+    'it lasts 3072 ticks (6/8, 6 beats of 512 ticks), so a position is a tick from 0 to 3071 (a quarter being 1024 ticks) or a beat from beat1 to beat6.984375 in steps of 1/64 beat (8 ticks); its whole beats are beat1 to beat6',
+    ['beat6', 'beat6.984375', 'beat3.5'], ['beat7', 'beat6.998', 'beat6.99']],
+  ['a pickup of one quarter in 3/4', { index: 1, number: '0', duration: 1024, beatTicks: 1024, time: '3/4' },
+    'it lasts 1024 ticks (3/4, 1 beat of 1024 ticks), so a position is a tick from 0 to 1023 (a quarter being 1024 ticks) or a beat from beat1 to beat1.984375 in steps of 1/64 beat (16 ticks); its only whole beat is beat1',
+    ['beat1', 'beat1.984375', 'beat1.25'], ['beat2', 'beat1.999']],
+  ['a pickup of a dotted half in 3/4 from an eighth short', { index: 1, number: '0', duration: 2560, beatTicks: 1024, time: '3/4' },
+    'it lasts 2560 ticks (3/4, 2.5 beats of 1024 ticks), so a position is a tick from 0 to 2559 (a quarter being 1024 ticks) or a beat from beat1 to beat3.484375 in steps of 1/64 beat (16 ticks); its whole beats are beat1 to beat3',
+    ['beat3', 'beat3.484375'], ['beat3.5', 'beat4']],
+  ['a beat of 3 ticks', { index: 1, number: '1', duration: 7, beatTicks: 3, time: null },
+    'it lasts 7 ticks (2.333 beats of 3 ticks), so a position is a tick from 0 to 6 (a quarter being 1024 ticks) or a whole beat: beat1 to beat3',
+    ['beat3'], ['beat4', 'beat1.5']],
+];
+for (const [name, measure, text, taken, refused] of POSITION_TEXTS)
+  test(`positions named: ${name}`, () => {
+    assert.equal(describePositions(measure), text);
+    for (const beat of taken) assert.ok(Number.isInteger(parsePosition(beat, measure)), beat);
+    for (const beat of refused)
+      assert.equal(refusal(() => parsePosition(beat, measure)), `"${beat}" is no position in measure ${measure.number}: ${text}`);
+  });
 
 const COMMAND_LINES = [
   ['ramp with its options', ['ramp', 'a.xml', 'b.xml', '--from', '1', '--to=4:end', '--start', 'quarter=60', '--stop', 'half=50', '--after', 'none', '--text', 'accel.'],
