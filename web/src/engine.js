@@ -19,17 +19,13 @@ import {
   parsePosition,
   parseRegion,
   parseTempo,
+  previewRamp,
   rampRegion,
-  rampSettings,
   rangeMessage,
   removeRegion,
   scanRegion,
   serializeScore,
 } from "../../musicxml/src/index.js";
-// The ramp's records without writing them into the document, for the live
-// plot: the adapter's own host over the score and the engine's ramp.
-import { HOST_INTERFACE_VERSION, TEMPO_RECORD_SIZE, TEMPO_RECORD_TAG, buildTempoRamp } from "../../musicxml/src/engine.js";
-import { scoreHost } from "../../musicxml/src/score-host.js";
 
 // A score with no tempo mark plays at MusicXML's default, quarter = 120.
 const DEFAULT_QUARTER_BPM = 120;
@@ -120,13 +116,13 @@ export async function loadEngine() {
       return scanRegion(score.source, wasm, region);
     },
 
-    // The tempo map after the ramp, the document left as it is.
+    // The tempo map after the ramp, the document left as it is: the
+    // adapter's preview, made as its ramp is.
     preview(score, choices) {
       const { start, stop } = tempiOf(choices);
-      const { host } = scoreHost(score.source.measures, score.source.tempoMarks);
-      const settings = rampSettings(start, stop, choices.afterAction);
-      buildTempoRamp(wasm, host, settings, regionOf(score.source, choices).region);
-      return tempoMapOf(score.source.measures, host);
+      const region = regionOf(score.source, choices).region;
+      return previewRamp(score.source, wasm, { region, start, stop, afterAction: choices.afterAction })
+        .map((row) => ({ measure: row.measure, position: row.position, value: row.tempoValue }));
     },
 
     // Writes the ramp into the open score and gives the file's bytes.
@@ -160,20 +156,6 @@ export async function loadEngine() {
       tempo: asMap(score.tempoMarks),
     };
   }
-}
-
-// Every record the host holds after the engine ran, measure by measure in
-// incidence order: the tempo map as it will be written.
-function tempoMapOf(measures, host) {
-  const map = [];
-  for (let measure = 1; measure <= measures.length; measure += 1) {
-    for (let incidence = 0; ; incidence += 1) {
-      const record = host.loadRecord({ tag: TEMPO_RECORD_TAG, measure, incidence, withBuffer: true, size: TEMPO_RECORD_SIZE, version: HOST_INTERFACE_VERSION });
-      if (!record) break;
-      map.push({ measure, position: record.position, value: record.tempoValue });
-    }
-  }
-  return map;
 }
 
 function capitalise(text) {
