@@ -50,6 +50,7 @@ export {
   describeRegion,
   describeTempo,
   findMeasure,
+  noteTicks,
   parseAfterAction,
   parsePosition,
   parseRegion,

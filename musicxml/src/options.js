@@ -10,7 +10,22 @@
 import { refuse } from './errors.js';
 import { END_OF_MEASURE, TICKS_PER_QUARTER, gcd } from './ticks.js';
 
-export const NOTE_NAMES = ['16th', '8th', 'quarter', 'half', 'whole'];
+// The beat note values 0 to 4, as the engine numbers them: their names in
+// the options and their ticks.
+const NOTE_VALUES = [
+  { name: '16th', ticks: TICKS_PER_QUARTER / 4 },
+  { name: '8th', ticks: TICKS_PER_QUARTER / 2 },
+  { name: 'quarter', ticks: TICKS_PER_QUARTER },
+  { name: 'half', ticks: TICKS_PER_QUARTER * 2 },
+  { name: 'whole', ticks: TICKS_PER_QUARTER * 4 },
+];
+export const NOTE_NAMES = NOTE_VALUES.map((note) => note.name);
+
+/** The ticks of a beat of `noteValue` (0 = 16th … 4 = whole), half as many again when dotted. */
+export function noteTicks(noteValue, dotted = false) {
+  const { ticks } = NOTE_VALUES[noteValue];
+  return dotted ? (ticks * 3) / 2 : ticks;
+}
 export const TEMPO_MIN_BPM = 20;
 export const TEMPO_MAX_BPM = 600;
 export const MODIFIER_DOTTED = 2;

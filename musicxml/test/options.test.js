@@ -9,7 +9,9 @@ import {
   checkTempi,
   isRefusal,
   noteTempoToHostTempo,
+  NOTE_NAMES,
   describePositions,
+  noteTicks,
   parseAfterAction,
   parsePosition,
   parseRegion,
@@ -59,6 +61,18 @@ test('the same speed is refused with the dialog\'s message, by converted values'
   assert.equal(refusal(() => checkTempi(parseTempo('quarter=120'), parseTempo('8th=240'), convert)), 'Start tempo is the same as stop tempo.');
   assert.equal(refusal(() => checkTempi(parseTempo('dotted-quarter=100'), parseTempo('8th=300'), convert)), 'Start tempo is the same as stop tempo.');
   checkTempi(parseTempo('quarter=100'), parseTempo('half=100'), convert);
+});
+
+// The engine's host tempo value per beat per minute is proportional to the
+// beat's ticks; at 600 bpm it is exact to the unit for every beat.
+test('a beat\'s ticks are the ones the engine converts its tempo with', async () => {
+  const e = await engine();
+  const quarter = noteTempoToHostTempo(e, 2, 600, 0);
+  const rows = NOTE_NAMES.flatMap((name, noteValue) => [false, true].map((dotted) => [name, noteValue, dotted]));
+  assert.equal(rows.length, 10);
+  for (const [name, noteValue, dotted] of rows)
+    assert.equal(noteTicks(noteValue, dotted), Math.round((1024 * noteTempoToHostTempo(e, noteValue, 600, dotted ? 2 : 0)) / quarter), `${dotted ? 'dotted ' : ''}${name}`);
+  assert.deepEqual([noteTicks(0), noteTicks(2, true), noteTicks(4)], [256, 1536, 4096]);
 });
 
 test('after-actions', () => {

@@ -15,6 +15,7 @@ import {
   isRefusal,
   loadEngine as loadWasm,
   noteTempoToHostTempo,
+  noteTicks,
   openScore,
   parsePosition,
   parseRegion,
@@ -29,18 +30,11 @@ import {
 
 // A score with no tempo mark plays at MusicXML's default, quarter = 120.
 const DEFAULT_QUARTER_BPM = 120;
-const DOTTED = 2;
 const TYPES = { musicxml: "application/vnd.recordare.musicxml+xml", mxl: "application/vnd.recordare.musicxml" };
 
 export async function loadEngine() {
   const wasm = await loadWasm(wasmBytes);
   const dom = { DOMParser, XMLSerializer };
-  // The engine's ticks per beat: its host tempo value per beat per minute
-  // is proportional to them, exactly at the largest tempo.
-  const ticksPerQuarterAt600 = noteTempoToHostTempo(wasm, 2, 600, 0);
-  const noteTicks = (noteValue, dotted) =>
-    Math.round((TICKS_PER_QUARTER * noteTempoToHostTempo(wasm, noteValue, 600, dotted ? DOTTED : 0)) / ticksPerQuarterAt600);
-
   const tempoOf = (side, which) =>
     parseTempo(`${side.dotted ? "dotted-" : ""}${NOTE_NAMES[side.noteValue]}=${Number.isInteger(side.bpm) && side.bpm >= 0 ? side.bpm : 0}`, which);
 
