@@ -41,6 +41,7 @@ export { hostTempoFromBpm, tempoText, TICKS_PER_QUARTER } from './ticks.js';
 export {
   AFTER_ACTIONS,
   AFTER_ACTION_NAMES,
+  CONFIRM_REMOVE_MESSAGE,
   NOTE_NAMES,
   SAME_TEMPO_MESSAGE,
   TEMPO_MAX_BPM,
@@ -57,6 +58,7 @@ export {
   parseTempo,
   rampSettings,
   rangeMessage,
+  removedCountMessage,
 } from './options.js';
 
 /**

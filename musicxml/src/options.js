@@ -46,6 +46,11 @@ export function rangeMessage(which) {
   return `The ${which} value is out of range. Only values between ${TEMPO_MIN_BPM} and ${TEMPO_MAX_BPM} are allowed.`;
 }
 export const SAME_TEMPO_MESSAGE = 'Start tempo is the same as stop tempo.';
+export const CONFIRM_REMOVE_MESSAGE = 'Remove all tempo data within the selected region?';
+/** What the dialog tells after a removal of `count` tempo data items. */
+export function removedCountMessage(count) {
+  return `${count} tempo data item${count === 1 ? ' was' : 's were'} removed`;
+}
 
 /**
  * A tempo option: { noteValue 0-4, dotted, bpm }. `which` is "start" or

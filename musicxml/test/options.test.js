@@ -9,6 +9,7 @@ import {
   checkTempi,
   isRefusal,
   noteTempoToHostTempo,
+  CONFIRM_REMOVE_MESSAGE,
   NOTE_NAMES,
   describePositions,
   noteTicks,
@@ -16,6 +17,7 @@ import {
   parsePosition,
   parseRegion,
   parseTempo,
+  removedCountMessage,
 } from '../src/index.js';
 import { parseCommandLine } from '../src/command-line.js';
 import { engine } from './helpers.js';
@@ -73,6 +75,12 @@ test('a beat\'s ticks are the ones the engine converts its tempo with', async ()
   for (const [name, noteValue, dotted] of rows)
     assert.equal(noteTicks(noteValue, dotted), Math.round((1024 * noteTempoToHostTempo(e, noteValue, 600, dotted ? 2 : 0)) / quarter), `${dotted ? 'dotted ' : ''}${name}`);
   assert.deepEqual([noteTicks(0), noteTicks(2, true), noteTicks(4)], [256, 1536, 4096]);
+});
+
+test('the removal\'s confirmation and count, as the dialog words them', () => {
+  assert.equal(CONFIRM_REMOVE_MESSAGE, 'Remove all tempo data within the selected region?');
+  const rows = [[0, '0 tempo data items were removed'], [1, '1 tempo data item was removed'], [2, '2 tempo data items were removed'], [-32768, '-32768 tempo data items were removed']];
+  for (const [count, text] of rows) assert.equal(removedCountMessage(count), text);
 });
 
 test('after-actions', () => {

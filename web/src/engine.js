@@ -7,6 +7,7 @@
 import wasmBytes from "ostrel-tempo-wasm";
 import {
   AFTER_ACTION_NAMES,
+  CONFIRM_REMOVE_MESSAGE,
   NOTE_NAMES,
   TICKS_PER_QUARTER,
   bpmFromHostTempo,
@@ -24,6 +25,7 @@ import {
   rampRegion,
   rangeMessage,
   removeRegion,
+  removedCountMessage,
   scanRegion,
   serializeScore,
 } from "../../musicxml/src/index.js";
@@ -86,8 +88,8 @@ export async function loadEngine() {
     afterNames: AFTER_ACTION_NAMES,
     initialValue: hostTempoFromBpm(DEFAULT_QUARTER_BPM),
     messages: {
-      confirmRemove: "Remove all tempo data within the selected region?",
-      removedCount: (count) => `${count} tempo data item${count === 1 ? " was" : "s were"} removed`,
+      confirmRemove: CONFIRM_REMOVE_MESSAGE,
+      removedCount: removedCountMessage,
     },
 
     // The score as the page shows it; a bad file throws the adapter's
