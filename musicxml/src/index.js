@@ -13,6 +13,9 @@
 //   });
 //   const written = serializeScore(score, { DOMParser, XMLSerializer });
 //
+// previewRamp takes rampRegion's options and gives the tempo map the ramp
+// would leave, without changing the document: the page's live plot.
+//
 // Measures are numbered 1 to N in score order for the engine (`index`) and
 // keep the numbers the score writes (`number`). Positions are ticks from the
 // measure's start, 1024 a quarter. Tempo values are the engine's host tempo
@@ -30,7 +33,7 @@ import { refuse, isRefusal } from './errors.js';
 import { checkTempi, rampSettings } from './options.js';
 import { openScoreDocument, readScore, serializeScoreDocument } from './score.js';
 import { scoreHost } from './score-host.js';
-import { END_OF_MEASURE, bpmFromHostTempo } from './ticks.js';
+import { END_OF_MEASURE, bpmFromHostTempo, tempoText } from './ticks.js';
 import { applyTempoPlan, planTempoRecords, removeTempoMarks } from './tempo-writing.js';
 
 export { loadEngine, noteTempoToHostTempo, isRefusal, END_OF_MEASURE, bpmFromHostTempo };
@@ -38,6 +41,7 @@ export { hostTempoFromBpm, tempoText, TICKS_PER_QUARTER } from './ticks.js';
 export {
   AFTER_ACTIONS,
   AFTER_ACTION_NAMES,
+  CONFIRM_REMOVE_MESSAGE,
   NOTE_NAMES,
   SAME_TEMPO_MESSAGE,
   TEMPO_MAX_BPM,
@@ -47,12 +51,14 @@ export {
   describeRegion,
   describeTempo,
   findMeasure,
+  noteTicks,
   parseAfterAction,
   parsePosition,
   parseRegion,
   parseTempo,
   rampSettings,
   rangeMessage,
+  removedCountMessage,
 } from './options.js';
 
 /**
@@ -106,6 +112,18 @@ export function removeRegion(score, engine, region, { dropText = false } = {}) {
   return count;
 }
 
+// The ramp as the engine lays it over the score's host: what it deletes
+// and creates, the document not yet touched. A real ramp and its preview
+// both start here, so the preview is what the ramp writes.
+function runRamp(score, engine, options) {
+  const { region, start, stop, afterAction = 1 } = options;
+  checkRegion(score, region);
+  checkTempi(start, stop, (n, b, m) => noteTempoToHostTempo(engine, n, b, m));
+  const { host, deleted, created } = scoreHost(score.measures, score.tempoMarks);
+  buildTempoRamp(engine, host, rampSettings(start, stop, afterAction), region);
+  return { deleted, created };
+}
+
 /**
  * Writes the ramp: clears the region's tempo data and lays the engine's
  * records through it as tempo marks in the first part. `options`:
@@ -117,11 +135,8 @@ export function removeRegion(score, engine, region, { dropText = false } = {}) {
  * engine wrote, in its order), removed (old marks whose tempo went) }.
  */
 export function rampRegion(score, engine, options) {
-  const { region, start, stop, afterAction = 1, text = '', dropText = false } = options;
-  checkRegion(score, region);
-  checkTempi(start, stop, (n, b, m) => noteTempoToHostTempo(engine, n, b, m));
-  const { host, deleted, created } = scoreHost(score.measures, score.tempoMarks);
-  buildTempoRamp(engine, host, rampSettings(start, stop, afterAction), region);
+  const { text = '', dropText = false } = options;
+  const { deleted, created } = runRamp(score, engine, options);
   // Planned first: a ramp that cannot be written changes nothing.
   const plan = planTempoRecords(score.parts[0], score.walks[0], created, score.measures.map((m) => m.duration));
   removeTempoMarks(deleted, dropText);
@@ -138,25 +153,56 @@ export function rampRegion(score, engine, options) {
 }
 
 /**
+ * The score's tempo map as rampRegion with the same options would leave
+ * it, the document unchanged: rows as tempoMap gives them, with measure,
+ * number, position, beat, tempoValue and bpm (as the file will write it).
+ * Refuses what rampRegion refuses, with the same messages.
+ */
+export function previewRamp(score, engine, options) {
+  const { deleted, created } = runRamp(score, engine, options);
+  const gone = new Set(deleted);
+  const kept = score.tempoMarks.filter((mark) => !gone.has(mark));
+  // Written marks go into the first part, ahead of the other parts' marks
+  // of their measure, as the score reads them back.
+  const written = created.map((record) => ({
+    measure: record.measure,
+    number: score.measures[record.measure - 1].number,
+    position: record.position,
+    tempoValue: record.tempoValue,
+    bpm: Number(tempoText(record.tempoValue)),
+    partIndex: 0,
+  }));
+  const rows = [...kept.map((mark) => ({ ...mark, partIndex: score.parts.findIndex((part) => part.id === mark.part) })), ...written]
+    .map((row, order) => ({ row, order }))
+    .sort((a, b) => a.row.measure - b.row.measure || a.row.partIndex - b.row.partIndex || a.order - b.order)
+    .map(({ row }) => row);
+  return timeOrder(rows).map((row) => mapRow(score, row));
+}
+
+function timeOrder(rows) {
+  return rows
+    .map((row, order) => ({ row, order }))
+    .sort((a, b) => a.row.measure - b.row.measure || a.row.position - b.row.position || a.order - b.order)
+    .map(({ row }) => row);
+}
+
+function mapRow(score, mark) {
+  const measure = score.measures[mark.measure - 1];
+  return {
+    measure: mark.measure,
+    number: mark.number,
+    position: mark.position,
+    beat: 1 + mark.position / measure.beatTicks,
+    tempoValue: mark.tempoValue,
+    bpm: mark.bpm ?? bpmFromHostTempo(mark.tempoValue),
+  };
+}
+
+/**
  * The score's tempo map: one row per tempo mark in time order, with its
  * measure, position in ticks and in beats of the measure, its host tempo
  * value and its quarter bpm as the file writes it.
  */
 export function tempoMap(score) {
-  return score.tempoMarks
-    .map((mark, order) => ({ mark, order }))
-    .sort((a, b) => a.mark.measure - b.mark.measure || a.mark.position - b.mark.position || a.order - b.order)
-    .map(({ mark }) => {
-      const measure = score.measures[mark.measure - 1];
-      return {
-        measure: mark.measure,
-        number: mark.number,
-        position: mark.position,
-        beat: 1 + mark.position / measure.beatTicks,
-        tempoValue: mark.tempoValue,
-        bpm: mark.bpm ?? bpmFromHostTempo(mark.tempoValue),
-        part: mark.part,
-        text: mark.text,
-      };
-    });
+  return timeOrder(score.tempoMarks).map((mark) => ({ ...mapRow(score, mark), part: mark.part, text: mark.text }));
 }

@@ -8,9 +8,24 @@
 //   after          none, stop or start
 // Measures are named by their numbers as the score writes them.
 import { refuse } from './errors.js';
-import { END_OF_MEASURE, TICKS_PER_QUARTER } from './ticks.js';
+import { END_OF_MEASURE, TICKS_PER_QUARTER, gcd } from './ticks.js';
 
-export const NOTE_NAMES = ['16th', '8th', 'quarter', 'half', 'whole'];
+// The beat note values 0 to 4, as the engine numbers them: their names in
+// the options and their ticks.
+const NOTE_VALUES = [
+  { name: '16th', ticks: TICKS_PER_QUARTER / 4 },
+  { name: '8th', ticks: TICKS_PER_QUARTER / 2 },
+  { name: 'quarter', ticks: TICKS_PER_QUARTER },
+  { name: 'half', ticks: TICKS_PER_QUARTER * 2 },
+  { name: 'whole', ticks: TICKS_PER_QUARTER * 4 },
+];
+export const NOTE_NAMES = NOTE_VALUES.map((note) => note.name);
+
+/** The ticks of a beat of `noteValue` (0 = 16th … 4 = whole), half as many again when dotted. */
+export function noteTicks(noteValue, dotted = false) {
+  const { ticks } = NOTE_VALUES[noteValue];
+  return dotted ? (ticks * 3) / 2 : ticks;
+}
 export const TEMPO_MIN_BPM = 20;
 export const TEMPO_MAX_BPM = 600;
 export const MODIFIER_DOTTED = 2;
@@ -31,6 +46,11 @@ export function rangeMessage(which) {
   return `The ${which} value is out of range. Only values between ${TEMPO_MIN_BPM} and ${TEMPO_MAX_BPM} are allowed.`;
 }
 export const SAME_TEMPO_MESSAGE = 'Start tempo is the same as stop tempo.';
+export const CONFIRM_REMOVE_MESSAGE = 'Remove all tempo data within the selected region?';
+/** What the dialog tells after a removal of `count` tempo data items. */
+export function removedCountMessage(count) {
+  return `${count} tempo data item${count === 1 ? ' was' : 's were'} removed`;
+}
 
 /**
  * A tempo option: { noteValue 0-4, dotted, bpm }. `which` is "start" or
@@ -118,12 +138,35 @@ export function parsePosition(text, measure) {
   return ticks;
 }
 
+// A beat option has at most this many decimals, so a part of a beat that
+// falls on a tick may still be one that cannot be written.
+const BEAT_DECIMALS = 6;
+
+/**
+ * The positions of `measure` as a refusal names them: the ticks, and the
+ * beats that parsePosition takes, exactly (never rounded to a beat it
+ * refuses).
+ */
 export function describePositions(measure) {
   if (measure.duration <= 0) return `the measure lasts no time, so only its start (0) is in it`;
   const beats = measure.duration / measure.beatTicks;
-  const lastBeat = 1 + (measure.duration - 1) / measure.beatTicks;
   const time = measure.time ? `${measure.time}, ` : '';
-  return `it lasts ${measure.duration} ticks (${time}${trim(beats)} beat${beats === 1 ? '' : 's'} of ${measure.beatTicks} ticks), so a position is a tick from 0 to ${measure.duration - 1} (a quarter being ${TICKS_PER_QUARTER} ticks) or a beat from beat1 to beat${trim(lastBeat)}`;
+  return `it lasts ${measure.duration} ticks (${time}${trim(beats)} beat${beats === 1 ? '' : 's'} of ${measure.beatTicks} ticks), so a position is a tick from 0 to ${measure.duration - 1} (a quarter being ${TICKS_PER_QUARTER} ticks) or ${describeBeats(measure)}`;
+}
+
+// A beat is taken when it falls on a tick and has at most BEAT_DECIMALS
+// decimals: its part of a beat is then a multiple of 1/parts, parts being
+// the largest divisor of the beat's ticks that divides 10^BEAT_DECIMALS.
+function describeBeats(measure) {
+  const parts = gcd(measure.beatTicks, 10 ** BEAT_DECIMALS);
+  const step = measure.beatTicks / parts;
+  const lastWhole = Math.ceil(measure.duration / measure.beatTicks);
+  const whole = lastWhole === 1 ? 'beat1' : `beat1 to beat${lastWhole}`;
+  if (parts === 1) return `a whole beat: ${whole}`;
+  const lastTick = Math.floor((measure.duration - 1) / step) * step;
+  const last = 1 + lastTick / measure.beatTicks;
+  const wholeText = lastWhole === 1 ? 'its only whole beat is beat1' : `its whole beats are ${whole}`;
+  return `a beat from beat1 to beat${last} in steps of 1/${parts} beat (${step} tick${step === 1 ? '' : 's'}); ${wholeText}`;
 }
 
 function trim(number) {

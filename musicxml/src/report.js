@@ -1,6 +1,6 @@
 // What the command prints: the tempo map as a table, and one line on what a
 // ramp or a removal did.
-import { AFTER_ACTION_NAMES, describeRegion, describeTempo } from './options.js';
+import { AFTER_ACTION_NAMES, describeRegion, describeTempo, removedCountMessage } from './options.js';
 
 function round(number, places) {
   const factor = 10 ** places;
@@ -28,5 +28,5 @@ export function describeRamp(score, region, start, stop, afterAction, result, ou
 }
 
 export function describeRemoval(score, region, count, output) {
-  return `${count} tempo data item${count === 1 ? ' was' : 's were'} removed ${describeRegion(score.measures, region)}; written to ${output}\n`;
+  return `${removedCountMessage(count)} ${describeRegion(score.measures, region)}; written to ${output}\n`;
 }

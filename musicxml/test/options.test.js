@@ -9,9 +9,15 @@ import {
   checkTempi,
   isRefusal,
   noteTempoToHostTempo,
+  CONFIRM_REMOVE_MESSAGE,
+  NOTE_NAMES,
+  describePositions,
+  noteTicks,
   parseAfterAction,
+  parsePosition,
   parseRegion,
   parseTempo,
+  removedCountMessage,
 } from '../src/index.js';
 import { parseCommandLine } from '../src/command-line.js';
 import { engine } from './helpers.js';
@@ -59,6 +65,24 @@ test('the same speed is refused with the dialog\'s message, by converted values'
   checkTempi(parseTempo('quarter=100'), parseTempo('half=100'), convert);
 });
 
+// The engine's host tempo value per beat per minute is proportional to the
+// beat's ticks; at 600 bpm it is exact to the unit for every beat.
+test('a beat\'s ticks are the ones the engine converts its tempo with', async () => {
+  const e = await engine();
+  const quarter = noteTempoToHostTempo(e, 2, 600, 0);
+  const rows = NOTE_NAMES.flatMap((name, noteValue) => [false, true].map((dotted) => [name, noteValue, dotted]));
+  assert.equal(rows.length, 10);
+  for (const [name, noteValue, dotted] of rows)
+    assert.equal(noteTicks(noteValue, dotted), Math.round((1024 * noteTempoToHostTempo(e, noteValue, 600, dotted ? 2 : 0)) / quarter), `${dotted ? 'dotted ' : ''}${name}`);
+  assert.deepEqual([noteTicks(0), noteTicks(2, true), noteTicks(4)], [256, 1536, 4096]);
+});
+
+test('the removal\'s confirmation and count, as the dialog words them', () => {
+  assert.equal(CONFIRM_REMOVE_MESSAGE, 'Remove all tempo data within the selected region?');
+  const rows = [[0, '0 tempo data items were removed'], [1, '1 tempo data item was removed'], [2, '2 tempo data items were removed'], [-32768, '-32768 tempo data items were removed']];
+  for (const [count, text] of rows) assert.equal(removedCountMessage(count), text);
+});
+
 test('after-actions', () => {
   assert.deepEqual(['none', 'stop', 'start'].map(parseAfterAction), [0, 1, 2]);
   assert.match(refusal(() => parseAfterAction('end')), /"end" is no after-action; valid forms: none, stop or start/);
@@ -84,7 +108,7 @@ for (const [name, from, to, expected] of REGIONS)
 const BAD_REGIONS = [
   ['a measure not in the score', '3', '3', /measure "3" is not in the score; it has measures 0 to 2 \(3 in all; #N names the N-th measure\)/],
   ['a position past the measure', '0:1024', '2', /"1024" is no position in measure 0: it lasts 1024 ticks \(3\/4, 1 beat of 1024 ticks\), so a position is a tick from 0 to 1023/],
-  ['a beat past the measure', '1', '2:beat7', /"beat7" is no position in measure 2: .* or a beat from beat1 to beat6\.998/],
+  ['a beat past the measure', '1', '2:beat7', /"beat7" is no position in measure 2: .* or a beat from beat1 to beat6\.984375 in steps of 1\/64 beat/],
   ['a beat between ticks', '1:beat1.0001', '2', /is no position in measure 1/],
   ['the start after the end', '2', '1', /the region starts after it ends: from measure 2, position 0 to the end of measure 1; the start comes first/],
   ['the start after the end in one measure', '1:600', '1:500', /the region starts after it ends/],
@@ -92,6 +116,34 @@ const BAD_REGIONS = [
 ];
 for (const [name, from, to, message] of BAD_REGIONS)
   test(`region refused: ${name}`, () => assert.match(refusal(() => parseRegion(MEASURES, from, to)), message));
+
+// The beats a refusal names are exactly the ones taken: its first and last
+// beat and its last whole beat parse, the next step and the next whole beat
+// are refused.
+const POSITION_TEXTS = [
+  ['a 2/2 measure', { index: 1, number: '1', duration: 4096, beatTicks: 2048, time: '2/2' },
+    'it lasts 4096 ticks (2/2, 2 beats of 2048 ticks), so a position is a tick from 0 to 4095 (a quarter being 1024 ticks) or a beat from beat1 to beat2.984375 in steps of 1/64 beat (32 ticks); its whole beats are beat1 to beat2',
+    ['beat1', 'beat2', 'beat2.984375', 'beat1.5'], ['beat3', 'beat2.99', 'beat2.9990234375']],
+  ['a 6/8 measure', { index: 1, number: '7', duration: 3072, beatTicks: 512, time: '6/8' },
+    'it lasts 3072 ticks (6/8, 6 beats of 512 ticks), so a position is a tick from 0 to 3071 (a quarter being 1024 ticks) or a beat from beat1 to beat6.984375 in steps of 1/64 beat (8 ticks); its whole beats are beat1 to beat6',
+    ['beat6', 'beat6.984375', 'beat3.5'], ['beat7', 'beat6.998', 'beat6.99']],
+  ['a pickup of one quarter in 3/4', { index: 1, number: '0', duration: 1024, beatTicks: 1024, time: '3/4' },
+    'it lasts 1024 ticks (3/4, 1 beat of 1024 ticks), so a position is a tick from 0 to 1023 (a quarter being 1024 ticks) or a beat from beat1 to beat1.984375 in steps of 1/64 beat (16 ticks); its only whole beat is beat1',
+    ['beat1', 'beat1.984375', 'beat1.25'], ['beat2', 'beat1.999']],
+  ['a pickup of a dotted half in 3/4 from an eighth short', { index: 1, number: '0', duration: 2560, beatTicks: 1024, time: '3/4' },
+    'it lasts 2560 ticks (3/4, 2.5 beats of 1024 ticks), so a position is a tick from 0 to 2559 (a quarter being 1024 ticks) or a beat from beat1 to beat3.484375 in steps of 1/64 beat (16 ticks); its whole beats are beat1 to beat3',
+    ['beat3', 'beat3.484375'], ['beat3.5', 'beat4']],
+  ['a beat of 3 ticks', { index: 1, number: '1', duration: 7, beatTicks: 3, time: null },
+    'it lasts 7 ticks (2.333 beats of 3 ticks), so a position is a tick from 0 to 6 (a quarter being 1024 ticks) or a whole beat: beat1 to beat3',
+    ['beat3'], ['beat4', 'beat1.5']],
+];
+for (const [name, measure, text, taken, refused] of POSITION_TEXTS)
+  test(`positions named: ${name}`, () => {
+    assert.equal(describePositions(measure), text);
+    for (const beat of taken) assert.ok(Number.isInteger(parsePosition(beat, measure)), beat);
+    for (const beat of refused)
+      assert.equal(refusal(() => parsePosition(beat, measure)), `"${beat}" is no position in measure ${measure.number}: ${text}`);
+  });
 
 const COMMAND_LINES = [
   ['ramp with its options', ['ramp', 'a.xml', 'b.xml', '--from', '1', '--to=4:end', '--start', 'quarter=60', '--stop', 'half=50', '--after', 'none', '--text', 'accel.'],

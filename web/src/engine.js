@@ -7,6 +7,7 @@
 import wasmBytes from "ostrel-tempo-wasm";
 import {
   AFTER_ACTION_NAMES,
+  CONFIRM_REMOVE_MESSAGE,
   NOTE_NAMES,
   TICKS_PER_QUARTER,
   bpmFromHostTempo,
@@ -15,36 +16,27 @@ import {
   isRefusal,
   loadEngine as loadWasm,
   noteTempoToHostTempo,
+  noteTicks,
   openScore,
   parsePosition,
   parseRegion,
   parseTempo,
+  previewRamp,
   rampRegion,
-  rampSettings,
   rangeMessage,
   removeRegion,
+  removedCountMessage,
   scanRegion,
   serializeScore,
 } from "../../musicxml/src/index.js";
-// The ramp's records without writing them into the document, for the live
-// plot: the adapter's own host over the score and the engine's ramp.
-import { HOST_INTERFACE_VERSION, TEMPO_RECORD_SIZE, TEMPO_RECORD_TAG, buildTempoRamp } from "../../musicxml/src/engine.js";
-import { scoreHost } from "../../musicxml/src/score-host.js";
 
 // A score with no tempo mark plays at MusicXML's default, quarter = 120.
 const DEFAULT_QUARTER_BPM = 120;
-const DOTTED = 2;
 const TYPES = { musicxml: "application/vnd.recordare.musicxml+xml", mxl: "application/vnd.recordare.musicxml" };
 
 export async function loadEngine() {
   const wasm = await loadWasm(wasmBytes);
   const dom = { DOMParser, XMLSerializer };
-  // The engine's ticks per beat: its host tempo value per beat per minute
-  // is proportional to them, exactly at the largest tempo.
-  const ticksPerQuarterAt600 = noteTempoToHostTempo(wasm, 2, 600, 0);
-  const noteTicks = (noteValue, dotted) =>
-    Math.round((TICKS_PER_QUARTER * noteTempoToHostTempo(wasm, noteValue, 600, dotted ? DOTTED : 0)) / ticksPerQuarterAt600);
-
   const tempoOf = (side, which) =>
     parseTempo(`${side.dotted ? "dotted-" : ""}${NOTE_NAMES[side.noteValue]}=${Number.isInteger(side.bpm) && side.bpm >= 0 ? side.bpm : 0}`, which);
 
@@ -96,8 +88,8 @@ export async function loadEngine() {
     afterNames: AFTER_ACTION_NAMES,
     initialValue: hostTempoFromBpm(DEFAULT_QUARTER_BPM),
     messages: {
-      confirmRemove: "Remove all tempo data within the selected region?",
-      removedCount: (count) => `${count} tempo data item${count === 1 ? " was" : "s were"} removed`,
+      confirmRemove: CONFIRM_REMOVE_MESSAGE,
+      removedCount: removedCountMessage,
     },
 
     // The score as the page shows it; a bad file throws the adapter's
@@ -120,13 +112,13 @@ export async function loadEngine() {
       return scanRegion(score.source, wasm, region);
     },
 
-    // The tempo map after the ramp, the document left as it is.
+    // The tempo map after the ramp, the document left as it is: the
+    // adapter's preview, made as its ramp is.
     preview(score, choices) {
       const { start, stop } = tempiOf(choices);
-      const { host } = scoreHost(score.source.measures, score.source.tempoMarks);
-      const settings = rampSettings(start, stop, choices.afterAction);
-      buildTempoRamp(wasm, host, settings, regionOf(score.source, choices).region);
-      return tempoMapOf(score.source.measures, host);
+      const region = regionOf(score.source, choices).region;
+      return previewRamp(score.source, wasm, { region, start, stop, afterAction: choices.afterAction })
+        .map((row) => ({ measure: row.measure, position: row.position, value: row.tempoValue }));
     },
 
     // Writes the ramp into the open score and gives the file's bytes.
@@ -160,20 +152,6 @@ export async function loadEngine() {
       tempo: asMap(score.tempoMarks),
     };
   }
-}
-
-// Every record the host holds after the engine ran, measure by measure in
-// incidence order: the tempo map as it will be written.
-function tempoMapOf(measures, host) {
-  const map = [];
-  for (let measure = 1; measure <= measures.length; measure += 1) {
-    for (let incidence = 0; ; incidence += 1) {
-      const record = host.loadRecord({ tag: TEMPO_RECORD_TAG, measure, incidence, withBuffer: true, size: TEMPO_RECORD_SIZE, version: HOST_INTERFACE_VERSION });
-      if (!record) break;
-      map.push({ measure, position: record.position, value: record.tempoValue });
-    }
-  }
-  return map;
 }
 
 function capitalise(text) {

@@ -1,0 +1,57 @@
+// The preview of a ramp is the tempo map the ramp leaves: the same rows as
+// tempoMap after rampRegion and after reading the written file back, the
+// document untouched by the preview, the same refusals.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { END_OF_MEASURE, openScore, parseTempo, previewRamp, rampRegion, serializeScore, tempoMap } from '../src/index.js';
+import { DOM, attributes, engine, note, scoreXml, tempo } from './helpers.js';
+
+const open = (xml) => openScore(new TextEncoder().encode(xml), 'fixture.musicxml', DOM);
+const region = (startMeasure, startPosition, endMeasure, endPosition = END_OF_MEASURE) => ({ startMeasure, startPosition, endMeasure, endPosition });
+const text = (target) => new TextDecoder().decode(serializeScore(target, DOM));
+const withoutPlace = (rows) => rows.map(({ part, text, ...row }) => row);
+
+// Parts of `count` measures of `beats` quarters (a pickup of one quarter
+// first when asked), with tempo marks put in by (part, measure) → XML.
+function score({ parts = 2, count = 4, beats = 4, beatType = 4, divisions = 2, pickup = false, marks = {} }) {
+  const length = (divisions * 4 * beats) / beatType;
+  return scoreXml(Array.from({ length: parts }, (_, p) =>
+    Array.from({ length: count }, (_, m) => {
+      const head = m === 0 ? attributes(divisions, beats, beatType) : '';
+      const notes = pickup && m === 0 ? note(divisions) : note(length, { type: 'whole' });
+      return `${head}${marks[`${p + 1}:${m + 1}`] ?? ''}${notes}`;
+    })), { first: pickup ? 0 : 1 });
+}
+
+const ROWS = [
+  { name: 'whole measures over an old mark, stop tempo after', xml: score({ marks: { '1:1': tempo(100, 'Moderato') } }),
+    options: { region: region(1, 0, 3), start: 'quarter=60', stop: 'quarter=120', afterAction: 1 } },
+  { name: 'from a position, old marks of both parts kept after the region', xml: score({ marks: { '1:4': tempo(90), '2:4': tempo(80), '2:1': tempo(70) } }),
+    options: { region: region(1, 700, 3, 2047), start: 'dotted-8th=90', stop: 'half=40', afterAction: 2 } },
+  { name: 'the after-action on a measure whose old marks start it', xml: score({ marks: { '1:3': tempo(90), '2:3': tempo(80) } }),
+    options: { region: region(1, 0, 2), start: 'quarter=140', stop: 'quarter=70', afterAction: 1 } },
+  { name: 'a pickup and 6/8, to the last measure', xml: score({ beats: 6, beatType: 8, pickup: true, marks: { '2:2': tempo(66) } }),
+    options: { region: region(1, 0, 4), start: 'dotted-quarter=50', stop: 'dotted-quarter=80', afterAction: 2 } },
+];
+
+for (const row of ROWS)
+  test(`the preview is the tempo map the ramp leaves: ${row.name}`, async () => {
+    const options = { ...row.options, start: parseTempo(row.options.start), stop: parseTempo(row.options.stop, 'stop') };
+    const target = open(row.xml);
+    const before = text(target);
+    const preview = previewRamp(target, await engine(), options);
+    assert.equal(text(target), before, 'the preview leaves the document as it was');
+    rampRegion(target, await engine(), options);
+    assert.ok(preview.length > 3);
+    assert.deepEqual(preview, withoutPlace(tempoMap(target)));
+    assert.deepEqual(preview, withoutPlace(tempoMap(open(text(target)))));
+  });
+
+test('the preview refuses what the ramp refuses, with its messages', async () => {
+  const target = open(score({}));
+  const e = await engine();
+  const options = { region: region(1, 0, 2), start: parseTempo('quarter=120'), stop: parseTempo('8th=240', 'stop') };
+  assert.throws(() => previewRamp(target, e, options), { message: 'Start tempo is the same as stop tempo.' });
+  assert.throws(() => previewRamp(target, e, { ...options, region: region(1, 0, 9), stop: parseTempo('quarter=60') }), /the region's end is no measure of the score \(1 to 4\)/);
+});
