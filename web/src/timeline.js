@@ -3,9 +3,6 @@
 // values are the engine's (ticks per millisecond in 16.16 fixed point); the
 // page only adds the time up between them, as a player does.
 
-export const TICKS_PER_QUARTER = 1024;
-export const TO_END_OF_MEASURE = 0x7fffffff;
-
 // measures: [{ duration }] in score order; gives their start ticks and the
 // total length.
 export function measureStarts(measures) {
