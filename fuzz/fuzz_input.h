@@ -217,14 +217,7 @@ public:
 
         // Every measure answers its stored duration to its first query and
         // its later duration, if it has one, to every query after.
-        std::map<std::int16_t, std::int32_t> later = fuzz.laterDurations;
-        auto queried = std::make_shared<std::map<std::int16_t, int>>();
-        document.faults.durationOf = [later, queried](std::int16_t measure, std::int32_t stored) {
-            const auto found = later.find(measure);
-            if ((*queried)[measure]++ > 0 && found != later.end())
-                return found->second;
-            return stored;
-        };
+        document.faults.durationOf = DurationsChangingAfterFirstQuery(fuzz.laterDurations);
         fuzz.touchedMeasures = touched_;
         return fuzz;
     }

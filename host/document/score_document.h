@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "tempo/tempo_record.h"
@@ -52,6 +54,21 @@ struct DocumentFaults {
     // same measure differently from one query to the next.
     std::function<std::int32_t(std::int16_t measure, std::int32_t storedDuration)> durationOf;
 };
+
+// A durationOf under which each measure answers its stored duration to its
+// first query and its duration in `later`, if it has one, to every query
+// after: the measuring and the walk then see different scores.
+inline std::function<std::int32_t(std::int16_t, std::int32_t)> DurationsChangingAfterFirstQuery(
+    std::map<std::int16_t, std::int32_t> later)
+{
+    auto queried = std::make_shared<std::map<std::int16_t, int>>();
+    return [later, queried](std::int16_t measure, std::int32_t stored) {
+        const auto found = later.find(measure);
+        if ((*queried)[measure]++ > 0 && found != later.end())
+            return found->second;
+        return stored;
+    };
+}
 
 class ScoreDocument {
 public:

@@ -90,14 +90,7 @@ Case SetUpCase(std::uint64_t seed, const Variant& variant, bool fresh)
                      static_cast<std::int32_t>(random.Between(-100000, 100000))});
     }
     // The measuring asks first; every later query gets the walk's answer.
-    const auto walk = c.walkDurations;
-    auto queried = std::make_shared<std::map<std::int16_t, int>>();
-    document.faults.durationOf = [walk, queried](std::int16_t measure, std::int32_t stored) {
-        const auto found = walk.find(measure);
-        if ((*queried)[measure]++ > 0 && found != walk.end())
-            return found->second;
-        return stored;
-    };
+    document.faults.durationOf = DurationsChangingAfterFirstQuery(c.walkDurations);
     ClearHostCallLog();
     return c;
 }
