@@ -10,8 +10,6 @@ import { closeSync, fsyncSync, openSync, readFileSync, realpathSync, renameSync,
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { DOMParser, XMLSerializer } from '@xmldom/xmldom';
-
 import { USAGE, parseCommandLine } from './command-line.js';
 import {
   isRefusal,
@@ -22,12 +20,11 @@ import {
   parseTempo,
   rampRegion,
   removeRegion,
-  serializeScore,
+  scorePieces,
   tempoMap,
 } from './index.js';
 import { describeRamp, describeRemoval, formatTempoMap } from './report.js';
 
-const DOM = { DOMParser, XMLSerializer };
 const here = dirname(fileURLToPath(import.meta.url));
 const DEFAULT_ENGINE = join(here, '..', '..', 'build', 'native', 'wasm', 'ostrel-tempo.wasm');
 
@@ -72,14 +69,17 @@ function sameFile(a, b) {
   }
 }
 
-// A temporary file in OUT's folder, synced, then renamed over OUT.
-function writeAtomically(path, bytes, mode) {
+// A temporary file in OUT's folder, written piece by piece, synced, then
+// renamed over OUT.
+function writeAtomically(path, pieces, mode) {
   const temporary = join(dirname(path), `.${basename(path)}.${process.pid}.${Date.now()}.tmp`);
   let fd;
   try {
     fd = openSync(temporary, 'wx', mode ?? 0o644);
-    let written = 0;
-    while (written < bytes.length) written += writeSync(fd, bytes, written, bytes.length - written);
+    for (const piece of pieces) {
+      let written = 0;
+      while (written < piece.length) written += writeSync(fd, piece, written, piece.length - written);
+    }
     fsyncSync(fd);
     closeSync(fd);
     fd = undefined;
@@ -114,7 +114,7 @@ async function run(args, out) {
   const start = options.start === undefined ? null : parseTempo(options.start, 'start');
   const stop = options.stop === undefined ? null : parseTempo(options.stop, 'stop');
   const afterAction = options.after === undefined ? 1 : parseAfterAction(options.after);
-  const score = openScore(readInput(input), basename(input), DOM);
+  const score = openScore(readInput(input), basename(input));
   if (command === 'show') {
     out.write(formatTempoMap(score, tempoMap(score)));
     return;
@@ -129,8 +129,7 @@ async function run(args, out) {
     const count = removeRegion(score, engine, region, { dropText: options.dropText });
     message = describeRemoval(score, region, count, output);
   }
-  const bytes = serializeScore(score, DOM);
-  writeAtomically(output, bytes, options.inPlace ? statSync(input).mode & 0o7777 : undefined);
+  writeAtomically(output, scorePieces(score), options.inPlace ? statSync(input).mode & 0o7777 : undefined);
   out.write(message);
 }
 

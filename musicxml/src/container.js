@@ -3,9 +3,9 @@
 // puts every entry back in its order, the "mimetype" entry first and stored
 // uncompressed as the format asks, with the root file's new bytes.
 import { unzipSync, zipSync } from 'fflate';
+import { SaxesParser } from 'saxes';
 
 import { refuse } from './errors.js';
-import { decodeXml, parseXml } from './xml-text.js';
 
 const CONTAINER_PATH = 'META-INF/container.xml';
 
@@ -18,7 +18,7 @@ export function looksLikeZip(bytes) {
  * Opens a container: its entries (name → bytes, in the archive's order) and
  * the path of the score inside it.
  */
-export function openContainer(bytes, DOMParser) {
+export function openContainer(bytes) {
   let entries;
   try {
     entries = unzipSync(bytes);
@@ -28,12 +28,30 @@ export function openContainer(bytes, DOMParser) {
   const container = entries[CONTAINER_PATH];
   if (!container)
     refuse(`the .mxl archive has no ${CONTAINER_PATH}, which names the score inside it`);
-  const doc = parseXml(decodeXml(container).text, DOMParser, CONTAINER_PATH);
-  const rootFile = doc.getElementsByTagName('rootfile')[0];
-  const path = rootFile && rootFile.getAttribute('full-path');
+  const path = rootFilePath(container);
   if (!path) refuse(`${CONTAINER_PATH} names no root file (<rootfile full-path="...">)`);
   if (!entries[path]) refuse(`the .mxl archive has no ${path}, the root file that ${CONTAINER_PATH} names`);
   return { entries, rootPath: path };
+}
+
+// The full-path of the container's first <rootfile>.
+function rootFilePath(bytes) {
+  let text;
+  try {
+    text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+  } catch {
+    refuse(`${CONTAINER_PATH} is not text in UTF-8`, { code: 'bad-archive' });
+  }
+  const parser = new SaxesParser({ position: true });
+  let path = null;
+  parser.on('opentag', (node) => {
+    if (node.name === 'rootfile' && path === null) path = node.attributes['full-path'] ?? '';
+  });
+  parser.on('error', (error) => {
+    refuse(`${CONTAINER_PATH} is not well-formed XML: line ${parser.line}, column ${parser.column + 1}: ${String(error.message).replace(/^\d+:\d+: /, '')}`, { code: 'malformed' });
+  });
+  parser.write(text.replace(/^\uFEFF/, '')).close();
+  return path;
 }
 
 /** The archive again, with `rootBytes` in place of the score. */

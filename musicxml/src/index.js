@@ -1,20 +1,21 @@
 // The Ostrel Tempo ramp for MusicXML: the one entry module of the adapter.
-// It runs unchanged in browsers and in Node. The caller hands in the DOM
-// (`{ DOMParser, XMLSerializer }`: the browser's own, or a DOM package's in
-// Node) and the bytes of the engine (ostrel-tempo.wasm); nothing here reads
+// It runs unchanged in browsers and in Node. The caller hands in the file's
+// bytes and the bytes of the engine (ostrel-tempo.wasm); nothing here reads
 // files or the network.
 //
 //   const engine = await loadEngine(wasmBytes);
-//   const score = openScore(bytes, 'fugue.musicxml', { DOMParser, XMLSerializer });
+//   const score = openScore(bytes, 'fugue.musicxml');
 //   const region = parseRegion(score.measures, '3', '6:end');
 //   const result = rampRegion(score, engine, {
 //     region, start: parseTempo('quarter=60', 'start'), stop: parseTempo('quarter=120', 'stop'),
 //     afterAction: parseAfterAction('stop'),
 //   });
-//   const written = serializeScore(score, { DOMParser, XMLSerializer });
+//   const pieces = scorePieces(score); // the written file, in pieces
 //
+// The file is read as a stream, never held as a tree, and written as its
+// own bytes with the tempo data's edits spliced in: every other byte stays.
 // previewRamp takes rampRegion's options and gives the tempo map the ramp
-// would leave, without changing the document: the page's live plot.
+// would leave, without changing the score: the page's live plot.
 //
 // Measures are numbered 1 to N in score order for the engine (`index`) and
 // keep the numbers the score writes (`number`). Positions are ticks from the
@@ -31,10 +32,11 @@ import {
 } from './engine.js';
 import { refuse, isRefusal } from './errors.js';
 import { checkTempi, rampSettings } from './options.js';
-import { openScoreDocument, readScore, serializeScoreDocument } from './score.js';
+import { editScore, openScoreDocument, scorePieces as writtenPieces, settleScore } from './score.js';
+import { joinPieces } from './source-bytes.js';
 import { scoreHost } from './score-host.js';
 import { END_OF_MEASURE, bpmFromHostTempo, tempoText } from './ticks.js';
-import { applyTempoPlan, planTempoRecords, removeTempoMarks } from './tempo-writing.js';
+import { planTempoRecords, playablePosition, removalEdits, tempoPlanEdits } from './tempo-writing.js';
 
 export { loadEngine, noteTempoToHostTempo, isRefusal, END_OF_MEASURE, bpmFromHostTempo };
 export { hostTempoFromBpm, tempoText, TICKS_PER_QUARTER } from './ticks.js';
@@ -66,18 +68,24 @@ export {
  * Gives the score: { title, format ('musicxml' or 'mxl'), version,
  * measures: [{ index, number, implicit, time ('3/4' or null), beatTicks,
  * duration (ticks) }], tempoMarks: [{ measure (index), number, position
- * (ticks), tempoValue, bpm (quarter notes per minute, as written), part
- * (its id), text (what the mark shows) }] }, and the document itself.
+ * (ticks), tempoValue, bpm (quarter notes per minute), bpmText (as the
+ * file writes it), part (its id), text (what the mark shows) }] }.
  * Refuses, with line and column, a file that is not well-formed XML, and
  * a timewise score, a score without measures, a measure without a number.
+ * `onProgress(done, total)` hears how far the reading is, in bytes.
  */
-export function openScore(bytes, fileName, dom) {
-  return openScoreDocument(bytes, fileName, dom);
+export function openScore(bytes, fileName, { onProgress } = {}) {
+  return openScoreDocument(bytes, fileName, { onProgress });
 }
 
-/** The score's bytes in its own format (.mxl stays an archive). */
-export function serializeScore(score, dom) {
-  return serializeScoreDocument(score, dom);
+/** The score's bytes in its own format (.mxl stays an archive), as pieces to write in turn. */
+export function scorePieces(score) {
+  return writtenPieces(score);
+}
+
+/** The score's bytes in its own format, in one array. */
+export function serializeScore(score) {
+  return joinPieces(writtenPieces(score));
 }
 
 function checkRegion(score, region) {
@@ -107,8 +115,7 @@ export function removeRegion(score, engine, region, { dropText = false } = {}) {
   checkRegion(score, region);
   const { host, deleted } = scoreHost(score.measures, score.tempoMarks);
   const count = removeRegionTempoData(engine, host, region);
-  removeTempoMarks(deleted, dropText);
-  readScore(score);
+  editScore(score, removalEdits(deleted, dropText, score.source));
   return count;
 }
 
@@ -117,6 +124,7 @@ export function removeRegion(score, engine, region, { dropText = false } = {}) {
 // both start here, so the preview is what the ramp writes.
 function runRamp(score, engine, options) {
   const { region, start, stop, afterAction = 1 } = options;
+  settleScore(score);
   checkRegion(score, region);
   checkTempi(start, stop, (n, b, m) => noteTempoToHostTempo(engine, n, b, m));
   const { host, deleted, created } = scoreHost(score.measures, score.tempoMarks);
@@ -138,9 +146,9 @@ export function rampRegion(score, engine, options) {
   const { text = '', dropText = false } = options;
   const { deleted, created } = runRamp(score, engine, options);
   // Planned first: a ramp that cannot be written changes nothing.
-  const plan = planTempoRecords(score.parts[0], score.walks[0], created, score.measures.map((m) => m.duration));
-  removeTempoMarks(deleted, dropText);
-  applyTempoPlan(plan, text);
+  const plan = planTempoRecords(score.parts[0], created, score.measures.map((m) => m.duration));
+  const removal = removalEdits(deleted, dropText, score.source);
+  editScore(score, [...removal, ...tempoPlanEdits(plan, text, score.source, score.scaled)]);
   const records = created.map((r) => ({
     measure: r.measure,
     number: score.measures[r.measure - 1].number,
@@ -148,7 +156,6 @@ export function rampRegion(score, engine, options) {
     tempoValue: r.tempoValue,
     bpm: bpmFromHostTempo(r.tempoValue),
   }));
-  readScore(score);
   return { records, removed: deleted.length };
 }
 
@@ -167,12 +174,13 @@ export function previewRamp(score, engine, options) {
   const written = created.map((record) => ({
     measure: record.measure,
     number: score.measures[record.measure - 1].number,
-    position: record.position,
+    position: playablePosition(record.position, score.measures[record.measure - 1].duration),
     tempoValue: record.tempoValue,
     bpm: Number(tempoText(record.tempoValue)),
+    bpmText: tempoText(record.tempoValue),
     partIndex: 0,
   }));
-  const rows = [...kept.map((mark) => ({ ...mark, partIndex: score.parts.findIndex((part) => part.id === mark.part) })), ...written]
+  const rows = [...kept, ...written]
     .map((row, order) => ({ row, order }))
     .sort((a, b) => a.row.measure - b.row.measure || a.row.partIndex - b.row.partIndex || a.order - b.order)
     .map(({ row }) => row);
@@ -195,6 +203,7 @@ function mapRow(score, mark) {
     beat: 1 + mark.position / measure.beatTicks,
     tempoValue: mark.tempoValue,
     bpm: mark.bpm ?? bpmFromHostTempo(mark.tempoValue),
+    bpmText: mark.bpmText ?? tempoText(mark.tempoValue),
   };
 }
 

@@ -1,73 +1,75 @@
-// A score opened from its bytes: the DOM, how to write it back in its own
-// format, and what the reading found (measures and tempo marks). Reading is
-// done again after every change, so what a score object tells is always the
-// document as it stands.
+// A score opened from its bytes: what the reader found (measures and tempo
+// marks), and the way back to bytes. The bytes are never parsed into a tree
+// and never written out again whole: a change is a list of edits of the
+// input's own bytes, and the written file is the input's bytes spliced
+// with them, in pieces. After a change, the score reads its new bytes again
+// the first time anything asks for its tempo marks, so what a score object
+// tells is always the document as it stands.
 import { looksLikeZip, openContainer, writeContainer } from './container.js';
-import { childText, firstChildElement } from './dom.js';
-import { readParts, scoreMeasures, walkPart } from './measures.js';
-import { readTempoMark } from './tempo-marks.js';
-import { decodeXml, parseXml, serializeXmlBytes, xmlProlog } from './xml-text.js';
+import { scoreMeasures } from './measures.js';
+import { readScoreSource } from './score-reader.js';
+import { joinPieces, openSource, splice } from './source-bytes.js';
 
-export function openScoreDocument(bytes, fileName, dom) {
+/**
+ * Opens the score in `bytes` (a MusicXML file or an .mxl archive);
+ * `onProgress(done, total)` hears how far the reading is.
+ */
+export function openScoreDocument(bytes, fileName, { onProgress } = {}) {
   const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-  const container = looksLikeZip(data) ? openContainer(data, dom.DOMParser) : null;
-  const { text, encoding } = decodeXml(container ? container.entries[container.rootPath] : data);
-  const doc = parseXml(text, dom.DOMParser, container ? `${fileName} (${container.rootPath})` : fileName);
+  const container = looksLikeZip(data) ? openContainer(data) : null;
   const score = {
     fileName,
     format: container ? 'mxl' : 'musicxml',
-    doc,
-    prolog: xmlProlog(text),
-    encoding,
     container,
+    edits: null,
+    get tempoMarks() {
+      settleScore(this);
+      return this.reading.tempoMarks;
+    },
   };
-  return readScore(score);
-}
-
-/** Reads the measures and the tempo marks of the score's document into it. */
-export function readScore(score) {
-  const root = score.doc.documentElement;
-  const parts = readParts(score.doc);
-  const marks = [];
-  const walks = parts.map((part, partIndex) =>
-    walkPart(part, (element, position, divisions, unit, measureIndex) => {
-      const mark = readTempoMark(element, position, divisions, unit);
-      if (mark) marks.push({ ...mark, part: part.id, partIndex, measureIndex });
-    }));
-  const measures = scoreMeasures(parts, walks);
-  marks.sort((a, b) => a.measureIndex - b.measureIndex || a.partIndex - b.partIndex);
-  score.version = root.getAttribute('version') || '1.0';
-  score.title = scoreTitle(root);
-  score.parts = parts;
-  score.walks = walks;
-  score.measures = measures;
-  score.tempoMarks = marks.map((mark) => ({
-    measure: mark.measureIndex,
-    number: measures[mark.measureIndex - 1].number,
-    position: mark.position,
-    tempoValue: mark.tempoValue,
-    bpm: mark.bpm,
-    part: mark.part,
-    text: mark.text,
-    sound: mark.sound,
-    direction: mark.direction,
-  }));
+  readInto(score, container ? container.entries[container.rootPath] : data, onProgress);
   return score;
 }
 
-function scoreTitle(root) {
-  const work = firstChildElement(root, 'work');
-  const title = (work && childText(work, 'work-title')) || childText(root, 'movement-title');
-  if (title) return title;
-  for (const credit of root.getElementsByTagName('credit')) {
-    const type = childText(credit, 'credit-type');
-    if (type === 'title') return childText(credit, 'credit-words') || '';
-  }
-  return '';
+function readInto(score, bytes, onProgress) {
+  const source = openSource(bytes);
+  const what = score.container ? `${score.fileName} (${score.container.rootPath})` : score.fileName;
+  const read = readScoreSource(source, what, { onProgress });
+  const measures = scoreMeasures(read.parts);
+  read.marks.sort((a, b) => a.measure - b.measure || a.partIndex - b.partIndex);
+  for (const mark of read.marks) mark.number = measures[mark.measure - 1].number;
+  score.source = source;
+  score.encoding = source.encoding;
+  score.version = read.version;
+  score.title = read.title;
+  score.parts = read.parts;
+  score.scaled = read.scaled;
+  score.measures = measures;
+  score.reading = { tempoMarks: read.marks };
 }
 
-/** The score's bytes in the format it came in: MusicXML text, or an .mxl archive. */
-export function serializeScoreDocument(score, dom) {
-  const bytes = serializeXmlBytes(score.doc, score.prolog, dom.XMLSerializer, score.encoding);
-  return score.container ? writeContainer(score.container, bytes) : bytes;
+/** Takes `edits` of the score's bytes; they are written, and read, when asked. */
+export function editScore(score, edits) {
+  settleScore(score);
+  score.edits = edits;
+}
+
+/** Reads the score again from its edited bytes, when it has edits. */
+export function settleScore(score) {
+  if (!score.edits) return;
+  const bytes = joinPieces(rootPieces(score));
+  score.edits = null;
+  if (score.container) score.container = { ...score.container, entries: { ...score.container.entries, [score.container.rootPath]: bytes } };
+  readInto(score, bytes);
+}
+
+function rootPieces(score) {
+  const { bytes, encoding } = score.source;
+  return score.edits ? splice(bytes, score.edits, encoding) : [bytes];
+}
+
+/** The score's bytes in the format it came in, as pieces to write one after another. */
+export function scorePieces(score) {
+  const pieces = rootPieces(score);
+  return score.container ? [writeContainer(score.container, joinPieces(pieces))] : pieces;
 }

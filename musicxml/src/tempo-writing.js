@@ -1,69 +1,50 @@
-// Writing tempo marks: the engine's records become <direction>s holding a
-// <sound tempo>, in the first part, each at its exact position. Notation
-// programs place a direction at the current time of the measure and some
-// (MuseScore 3.2 among them) ignore <offset> on a tempo, so the marks go at
-// the end of the measure's content, reached by a <backup> to the first
-// record's position, <forward>s between the records and a last <forward> (or
-// <backup>) to where the content ended. The notes and their durations stay.
-// When the part's divisions cannot express a position, every divisions and
-// duration of that part is scaled by the same whole factor.
+// Writing tempo marks, as edits of the file's bytes: the engine's records
+// become <direction>s holding a <sound tempo>, in the first part, each at
+// its exact position; every other byte stays as it was.
 //
-// Removing tempo marks takes their tempo away; the text they show stays,
-// unless asked for the marks to go. A mark left showing nothing (such as the
-// hidden marks written here) is removed with the backup and forward that
+// Notation programs place a direction at the current time of the measure,
+// and honour <offset> on a tempo differently (MuseScore 3 ignores it,
+// MuseScore 4 follows it), so no mark written here has one: the marks go at
+// the end of the measure's content, reached by a <backup> to the first
+// record's position, <forward>s between the records and a last <forward>
+// (or <backup>) to where the content ended. The notes and their durations
+// stay. When the part's divisions cannot express a position, every
+// divisions, duration and offset of that part is scaled by the same whole
+// factor, which changes no time.
+//
+// Removing tempo marks takes their tempo away. The text they show stays,
+// unless asked for the marks to go; a metronome mark among that text
+// becomes the same text as words, because every notation program plays a
+// metronome mark as a tempo. A mark left showing nothing (such as the
+// hidden marks written here) is removed with the backups and forwards that
 // only led to it.
 import { refuse } from './errors.js';
-import { childElements, firstChildElement, removeWithIndent } from './dom.js';
-import { MAX_DIVISIONS, measureLabel } from './measures.js';
+import { MAX_DIVISIONS } from './measures.js';
+import { metronomeText } from './tempo-marks.js';
 import { TICKS_PER_QUARTER, tempoText } from './ticks.js';
 
 /**
- * Writes `records` (each with `measure`, `position` in ticks, `tempoValue`)
- * into `part`, whose measures `walk` describes. `text`, when given, shows on
- * the first mark; every other mark is hidden.
+ * Where `records` (each with `measure`, `position` in ticks, `tempoValue`)
+ * go in `part` (the reader's first part) and how its divisions must be
+ * scaled, without changing anything yet; refuses what cannot be written.
  */
-export function writeTempoRecords(part, walk, records, text, durations) {
-  applyTempoPlan(planTempoRecords(part, walk, records, durations), text);
-}
-
-/**
- * Where the records go and how the part's divisions must be scaled, without
- * changing anything yet; refuses what cannot be written, so that a caller
- * can check before it changes the document.
- */
-export function planTempoRecords(part, walk, records, durations) {
+export function planTempoRecords(part, records, durations) {
   const byMeasure = groupByMeasure(records);
   for (const [measure, list] of byMeasure)
     for (const record of list) record.placedAt = playablePosition(record.position, durations[measure - 1]);
-  const factor = records.length ? divisionsFactor(part, walk, byMeasure) : 1n;
-  return { part, walk, byMeasure, factor };
+  const factor = records.length ? divisionsFactor(part, byMeasure) : 1n;
+  return { part, byMeasure, factor };
 }
 
-/** Writes the records as planned; `text`, when given, shows on the first mark. */
-export function applyTempoPlan({ part, walk, byMeasure, factor }, text) {
-  if (factor > 1n) scalePartDivisions(part, factor);
-  let shownText = text || '';
-  for (const [measure, list] of byMeasure) {
-    const info = walk[measure - 1];
-    const divisions = BigInt(info.divisions) * factor;
-    const end = (BigInt(info.end) * divisions) / BigInt(info.unit);
-    const inDivisions = (ticks) => (BigInt(ticks) * divisions) / BigInt(TICKS_PER_QUARTER);
-    const places = list.map((r) => ({ at: inDivisions(r.placedAt), offset: inDivisions(r.position - r.placedAt) }));
-    insertMarks(info.element, list, places, end, shownText);
-    shownText = '';
-  }
-}
-
-// MuseScore 3.2 holds positions on a grid of 480 a quarter, rounding to the
+// MuseScore holds positions on a grid of 480 a quarter, rounding to the
 // nearest, and drops a tempo that the rounding puts on the barline at the
 // measure's end: the last tick of a measure (where "None" puts the stop
-// tempo) is such a place. It ignores <offset> on a tempo, so such a mark
-// stands at the last tick it can hold and an <offset> carries it to its exact
-// position, which this reader and readers that honour offsets take. Every
-// other mark stands at its exact position with no offset.
+// tempo) is such a place. Such a mark stands at the last tick that the grid
+// keeps inside the measure; every other mark stands at its exact position.
 const READER_GRID = 480 / TICKS_PER_QUARTER;
 
-function playablePosition(position, duration) {
+/** The position at which a record at `position` of a measure of `duration` ticks is written. */
+export function playablePosition(position, duration) {
   const barline = Math.round(duration * READER_GRID);
   let at = position;
   while (at > 0 && at < duration && Math.round(at * READER_GRID) >= barline) at -= 1;
@@ -77,13 +58,8 @@ function groupByMeasure(records) {
     byMeasure.get(record.measure).push(record);
   }
   // Records at the same position keep the engine's order: the last one wins.
-  for (const list of byMeasure.values()) list.sort((a, b) => a.position - b.position);
+  for (const list of byMeasure.values()) list.sort((a, b) => a.placedAt - b.placedAt);
   return new Map([...byMeasure].sort((a, b) => a[0] - b[0]));
-}
-
-function denominator(numerator, divisor) {
-  const g = bigGcd(numerator < 0n ? -numerator : numerator, divisor);
-  return divisor / g;
 }
 
 function bigGcd(a, b) {
@@ -91,194 +67,237 @@ function bigGcd(a, b) {
   return a;
 }
 
+function denominator(numerator, divisor) {
+  return divisor / bigGcd(numerator < 0n ? -numerator : numerator, divisor);
+}
+
 // The smallest whole factor that makes every position to be written, and
 // the end of each measure that gets a mark, whole numbers of divisions.
-function divisionsFactor(part, walk, byMeasure) {
+function divisionsFactor(part, byMeasure) {
   let factor = 1n;
   let largest = 1;
   for (const [measure, list] of byMeasure) {
-    const info = walk[measure - 1];
+    const info = part.walk[measure - 1];
     if (info.divisions === null)
-      refuse(`part ${part.id} has no <divisions> before measure ${measureLabel(info.element)}, so no tempo mark can be placed there`);
+      refuse(`part ${part.id} has no <divisions> before measure ${info.label}, so no tempo mark can be placed there`, { code: 'no-divisions' });
     const divisions = BigInt(info.divisions);
     const needs = [denominator(BigInt(info.end) * divisions, BigInt(info.unit))];
-    for (const record of list)
-      for (const ticks of [record.position, record.placedAt])
-        needs.push(denominator(BigInt(ticks) * divisions, BigInt(TICKS_PER_QUARTER)));
+    for (const record of list) needs.push(denominator(BigInt(record.placedAt) * divisions, BigInt(TICKS_PER_QUARTER)));
     for (const need of needs) factor = (factor / bigGcd(factor, need)) * need;
     largest = Math.max(largest, info.divisions);
   }
   if (BigInt(largest) * factor > BigInt(MAX_DIVISIONS))
-    refuse(`part ${part.id}: its divisions (${largest}) cannot be made fine enough for the tempo marks' positions`);
+    refuse(`part ${part.id}: its divisions (${largest}) cannot be made fine enough for the tempo marks' positions`, { code: 'divisions-too-fine' });
   return factor;
 }
 
-/** Multiplies every divisions, duration and offset of the part by `factor`. */
-export function scalePartDivisions(part, factor) {
-  const scale = (element) => {
-    const text = element.textContent.trim();
-    const value = Number(text);
-    if (!Number.isFinite(value)) return;
-    element.textContent = /^[+-]?\d+$/.test(text) ? String(BigInt(text) * factor) : String(value * Number(factor));
-  };
-  for (const name of ['divisions', 'duration', 'offset'])
-    for (const element of Array.from(part.element.getElementsByTagName(name))) scale(element);
-  for (const note of Array.from(part.element.getElementsByTagName('note')))
-    for (const name of ['attack', 'release'])
-      if (note.hasAttribute(name) && Number.isFinite(Number(note.getAttribute(name))))
-        note.setAttribute(name, String(Number(note.getAttribute(name)) * Number(factor)));
+/**
+ * The edits that write the plan: the scaled numbers and, in each measure,
+ * the new marks after its last element that is not a barline nor removed.
+ * `text`, when given, shows on the first mark; every other mark is hidden.
+ */
+export function tempoPlanEdits(plan, text, source, scaled) {
+  const { part, byMeasure, factor } = plan;
+  const edits = factor > 1n ? scaleEdits(scaled, factor) : [];
+  let shownText = text || '';
+  for (const [measure, list] of byMeasure) {
+    const info = part.walk[measure - 1];
+    const divisions = BigInt(info.divisions) * factor;
+    const end = (BigInt(info.end) * divisions) / BigInt(info.unit);
+    const places = list.map((r) => (BigInt(r.placedAt) * divisions) / BigInt(TICKS_PER_QUARTER));
+    const { at, indent } = insertionPoint(info, source);
+    edits.push({ start: at, end: at, text: marksMarkup(list, places, end, indent, shownText) });
+    shownText = '';
+  }
+  return edits;
 }
 
-// The marks of one measure, after its last element that is not a barline.
-function insertMarks(measure, records, places, end, shownText) {
-  const doc = measure.ownerDocument;
+// After the measure's last element that stays and is not a barline, with
+// that element's indentation; at the measure's start, one step in from the
+// measure's own, when it holds nothing else.
+function insertionPoint(info, source) {
   let anchor = null;
-  for (let node = measure.lastChild; node; node = node.previousSibling)
-    if (node.nodeType === 1 && node.nodeName !== 'barline') {
-      anchor = node;
-      break;
-    }
-  const indent = indentOf(anchor ?? measure, anchor ? '' : '  ');
-  const before = anchor ? anchor.nextSibling : measure.firstChild;
-  const add = (element) => {
-    measure.insertBefore(doc.createTextNode(indent), before);
-    measure.insertBefore(element, before);
-  };
-  let at = end;
-  records.forEach((record, i) => {
-    const move = moveElement(doc, places[i].at - at, indent);
-    if (move) add(move);
-    add(tempoDirection(doc, record.tempoValue, i === 0 ? shownText : '', places[i].offset, indent));
-    at = places[i].at;
-  });
-  const back = moveElement(doc, end - at, indent);
-  if (back) add(back);
+  for (let i = info.entries.length - 1; i >= 0 && !anchor; i -= 1) {
+    const entry = info.entries[i];
+    if (entry.kind !== 'barline' && !entry.removed) anchor = entry;
+  }
+  if (anchor) return { at: anchor.end, indent: indentBefore(anchor.start, source, '') };
+  return { at: info.openEnd, indent: indentBefore(source.tagStart(info.openEnd), source, '  ') };
 }
 
-function indentOf(node, extra) {
-  const before = node.previousSibling;
-  const text = before && before.nodeType === 3 && !before.nodeValue.trim() ? before.nodeValue : '\n';
+function indentBefore(start, source, extra) {
+  const blank = source.blankBefore(start);
+  const text = blank < start ? source.textOf(blank, start) : '\n';
   return text.replace(/^[^\n]*\n?/, '\n') + extra;
 }
 
-function element(doc, name, attributes, children, indent) {
-  const node = doc.createElement(name);
-  for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, value);
-  for (const child of children) {
-    node.appendChild(doc.createTextNode(`${indent}  `));
-    node.appendChild(typeof child === 'function' ? child(`${indent}  `) : child);
-  }
-  if (children.length) node.appendChild(doc.createTextNode(indent));
-  return node;
+function marksMarkup(records, places, end, indent, shownText) {
+  let markup = '';
+  let at = end;
+  records.forEach((record, i) => {
+    markup += moveMarkup(places[i] - at, indent);
+    markup += directionMarkup(record.tempoValue, i === 0 ? shownText : '', indent);
+    at = places[i];
+  });
+  return markup + moveMarkup(end - at, indent);
 }
 
 // A <forward> for a positive distance, a <backup> for a negative one.
-function moveElement(doc, distance, indent) {
-  if (distance === 0n) return null;
-  const duration = doc.createElement('duration');
-  duration.textContent = String(distance < 0n ? -distance : distance);
-  return element(doc, distance < 0n ? 'backup' : 'forward', {}, [duration], indent);
+function moveMarkup(distance, indent) {
+  if (distance === 0n) return '';
+  const name = distance < 0n ? 'backup' : 'forward';
+  return `${indent}<${name}>${indent}  <duration>${distance < 0n ? -distance : distance}</duration>${indent}</${name}>`;
 }
 
-// A hidden mark shows one blank: MuseScore 3.2 gives every tempo it imports
-// a text, "♩ = 61.874" when the direction has none (also with print-object
+// A hidden mark shows one blank: MuseScore gives every tempo it imports a
+// text, "♩ = 61.874" when the direction has none (also with print-object
 // "no" on a metronome, or for a bare sound), but takes this blank as the
 // text, so the mark shows nothing and the layout stays as it was.
 const HIDDEN_TEXT = ' ';
 
-function tempoDirection(doc, tempoValue, shownText, offset, indent) {
-  const words = doc.createElement('words');
-  words.textContent = shownText || HIDDEN_TEXT;
-  const sound = doc.createElement('sound');
-  sound.setAttribute('tempo', tempoText(tempoValue));
-  const type = (inner) => element(doc, 'direction-type', {}, [words], inner);
-  const children = [type, sound];
-  if (offset) {
-    const shift = doc.createElement('offset');
-    shift.textContent = String(offset);
-    children.splice(1, 0, shift);
-  }
-  return element(doc, 'direction', shownText ? { placement: 'above' } : {}, children, indent);
+function directionMarkup(tempoValue, shownText, indent) {
+  const inner = `${indent}  `;
+  const open = shownText ? '<direction placement="above">' : '<direction>';
+  return `${indent}${open}${inner}<direction-type>${inner}  <words>${escapeText(shownText || HIDDEN_TEXT)}</words>${inner}</direction-type>`
+    + `${inner}<sound tempo="${tempoText(tempoValue)}"/>${indent}</direction>`;
 }
+
+export function escapeText(text) {
+  return String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+}
+
+function escapeAttribute(text) {
+  return escapeText(text).replace(/"/g, '&quot;');
+}
+
+// Every divisions, duration and offset of the part, and the attack and
+// release of its notes, times `factor`; the blanks around a number stay.
+function scaleEdits(scaled, factor) {
+  const edits = [];
+  for (const number of scaled) {
+    const text = number.text.trim();
+    const value = Number(text);
+    if (text === '' || !Number.isFinite(value)) continue;
+    const times = /^[+-]?\d+$/.test(text) ? String(BigInt(text) * factor) : String(value * Number(factor));
+    const lead = number.raw ? '' : /^\s*/.exec(number.text)[0];
+    const trail = number.raw ? '' : /\s*$/.exec(number.text)[0];
+    edits.push({ start: number.start, end: number.end, text: lead + times + trail });
+  }
+  return edits;
+}
+
+// ---- removing tempo marks ---------------------------------------------------
 
 /**
- * Takes the tempo away from `marks` (as the reading gives them). With
- * `dropText`, a mark's direction goes with its text; without, its text stays.
+ * The edits that take the tempo away from `marks` (as the reader gives
+ * them). With `dropText`, a mark's direction goes with its text; without,
+ * its text stays. Marks their entries as removed, for the writing after.
  */
-export function removeTempoMarks(marks, dropText) {
-  const spots = [];
-  const take = (node) => {
-    spots.push([previousElement(node), nextElement(node)]);
-    removeWithIndent(node);
+export function removalEdits(marks, dropText, source) {
+  const edits = [];
+  const taken = [];
+  const take = (entry) => {
+    entry.removed = true;
+    taken.push(entry);
+    edits.push(removeSpan(entry.start, entry.end, source));
   };
   for (const mark of marks) {
-    mark.sound.removeAttribute('tempo');
-    const soundEmpty = !mark.sound.attributes.length && !childElements(mark.sound).length;
-    if (!mark.direction) {
-      if (soundEmpty) take(mark.sound);
+    const data = mark.source;
+    if (data.kind === 'sound') {
+      if (soundEmptied(data)) take(mark.entry);
+      else edits.push(tempoAttributeEdit(data, source));
       continue;
     }
-    if (soundEmpty && mark.sound.parentNode) removeWithIndent(mark.sound);
-    if (!firstChildElement(mark.direction, 'sound') && (dropText || showsNothing(mark.direction)))
-      take(mark.direction);
+    const sound = data.sound && data.sound.attributes.tempo !== undefined ? data.sound : null;
+    const soundStays = data.sound && !(sound && soundEmptied(sound));
+    if (!soundStays && (dropText || showsNothing(data))) {
+      take(mark.entry);
+      continue;
+    }
+    if (sound) edits.push(soundEmptied(sound) ? removeSpan(sound.start, sound.end, source) : tempoAttributeEdit(sound, source));
+    for (const type of data.types) if (type.name === 'metronome') edits.push(metronomeAsWords(type));
   }
-  for (const [before, after] of spots) collapseMoves(before, after);
+  for (const entry of taken) edits.push(...collapseMoves(entry, source));
+  return edits;
 }
 
-function previousElement(node) {
-  let at = node.previousSibling;
-  while (at && at.nodeType !== 1) at = at.previousSibling;
-  return at;
+function removeSpan(start, end, source) {
+  return { start: source.blankBefore(start), end, text: '' };
 }
 
-function nextElement(node) {
-  let at = node.nextSibling;
-  while (at && at.nodeType !== 1) at = at.nextSibling;
-  return at;
+// A sound with nothing left once its tempo goes.
+function soundEmptied(sound) {
+  return sound.children === 0 && Object.keys(sound.attributes).every((name) => name === 'tempo');
+}
+
+// The sound's tempo="..." with the blank before it, found in its start tag.
+function tempoAttributeEdit(sound, source) {
+  const tag = source.textOf(sound.start, sound.openEnd);
+  const found = /\s+tempo\s*=\s*("[^"]*"|'[^']*')/.exec(tag);
+  const toByte = (chars) => sound.start + byteLength(tag.slice(0, chars), source);
+  return { start: toByte(found.index), end: toByte(found.index + found[0].length), text: '' };
+}
+
+function byteLength(text, source) {
+  return source.encoding === 'utf-8' ? new TextEncoder().encode(text).length : 2 * text.length;
 }
 
 // A direction shows nothing when each of its direction types holds only
 // empty words or marks not printed.
 function showsNothing(direction) {
-  for (const type of childElements(direction, 'direction-type'))
-    for (const child of childElements(type)) {
-      const emptyWords = child.nodeName === 'words' && !child.textContent.trim();
-      if (!emptyWords && child.getAttribute('print-object') !== 'no') return false;
-    }
-  return true;
+  return direction.types.every((type) => (type.name === 'words' && !(type.text ?? '').trim()) || type.printObject === 'no');
 }
 
-const isMove = (node) => node && node.parentNode && (node.nodeName === 'backup' || node.nodeName === 'forward');
+// The attributes that a metronome mark and words both take.
+const WORDS_ATTRIBUTES = ['default-x', 'default-y', 'relative-x', 'relative-y', 'font-family', 'font-style', 'font-size',
+  'font-weight', 'color', 'halign', 'valign', 'justify', 'id'];
+
+// A metronome mark as words that show the same and play nothing; one not
+// printed becomes empty words.
+function metronomeAsWords(metronome) {
+  const hidden = metronome.printObject === 'no';
+  const attributes = WORDS_ATTRIBUTES
+    .filter((name) => metronome.attributes[name] !== undefined && (!hidden || name === 'id'))
+    .map((name) => ` ${name}="${escapeAttribute(metronome.attributes[name])}"`)
+    .join('');
+  const text = hidden ? '' : escapeText(metronomeText(metronome));
+  return { start: metronome.start, end: metronome.end, text: `<words${attributes}>${text}</words>` };
+}
+
+const isMove = (entry) => entry && entry.kind === 'move' && !entry.removed;
 
 // Backups and forwards that met at a removed mark and now add up to nothing
 // are removed too: the longest such stretch of the run around the removed
 // mark, so that a move of the music's own next to it stays.
-function collapseMoves(before, after) {
-  const seed = isMove(before) ? before : isMove(after) ? after : null;
-  if (!seed) return;
+function collapseMoves(removed, source) {
+  const list = removed.list;
+  const at = list.indexOf(removed);
+  const present = (from, step) => {
+    let i = from + step;
+    while (i >= 0 && i < list.length && list[i].removed) i += step;
+    return i >= 0 && i < list.length ? i : -1;
+  };
+  const before = present(at, -1);
+  const after = present(at, 1);
+  const seed = isMove(list[before]) ? before : isMove(list[after]) ? after : -1;
+  if (seed < 0) return [];
   let first = seed;
-  while (isMove(previousElement(first))) first = previousElement(first);
+  while (isMove(list[present(first, -1)])) first = present(first, -1);
   const run = [];
-  for (let at = first; isMove(at); at = nextElement(at)) run.push(at);
-  const values = run.map(moveValue);
-  const seedAt = run.indexOf(seed);
+  for (let i = first; i >= 0 && isMove(list[i]); i = present(i, 1)) run.push(list[i]);
+  const seedAt = run.indexOf(list[seed]);
   let best = null;
   for (let i = 0; i <= seedAt; i += 1) {
     let net = 0n;
     for (let j = i; j < run.length; j += 1) {
-      if (values[j] === null) break;
-      net += values[j];
+      if (run[j].value === null) break;
+      net += run[j].value;
       if (j >= seedAt && net === 0n && (!best || j - i > best[1] - best[0])) best = [i, j];
     }
   }
-  if (best) for (const move of run.slice(best[0], best[1] + 1)) removeWithIndent(move);
-}
-
-// A plain move's signed distance; null for one that carries more than a duration.
-function moveValue(move) {
-  const children = childElements(move);
-  if (children.length !== 1 || children[0].nodeName !== 'duration') return null;
-  const text = children[0].textContent.trim();
-  if (!/^\d+$/.test(text)) return null;
-  return move.nodeName === 'forward' ? BigInt(text) : -BigInt(text);
+  if (!best) return [];
+  return run.slice(best[0], best[1] + 1).map((move) => {
+    move.removed = true;
+    return removeSpan(move.start, move.end, source);
+  });
 }

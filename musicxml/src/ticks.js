@@ -1,5 +1,8 @@
 // The engine's units: ticks (1024 a quarter) and host tempo values (ticks per
 // millisecond in 16.16 fixed point), and MusicXML's quarter notes per minute.
+// A tempo reads as the engine converts one: quarter bpm × 1024 × 65536 /
+// 60000, truncated toward zero, so that quarter = 60 written "60" is the
+// engine's quarter = 60 exactly.
 
 export const TICKS_PER_QUARTER = 1024;
 export const GRID_STEP = 256;
@@ -7,12 +10,28 @@ export const GRID_STEP = 256;
 // "End of the measure" as the engine's region record holds it.
 export const END_OF_MEASURE = 0x7fffffff;
 
-// The host tempo value per quarter note per minute: 1024 ticks × 65536 / 60000.
-const HOST_UNITS_PER_BPM = (TICKS_PER_QUARTER * 65536) / 60000;
+// The host tempo value of one quarter note per minute is UNITS / MINUTE.
+const UNITS = BigInt(TICKS_PER_QUARTER * 65536);
+const MINUTE = 60000n;
+const HOST_UNITS_PER_BPM = Number(UNITS) / Number(MINUTE);
+// Four places are always enough: one unit is about 0.0009 bpm.
+const MOST_PLACES = 4;
 
-/** The host tempo value that a MusicXML tempo (quarter bpm) stands for. */
+/** The host tempo value that a MusicXML tempo (quarter bpm, a number) stands for. */
 export function hostTempoFromBpm(bpm) {
-  return Math.round(bpm * HOST_UNITS_PER_BPM);
+  return Math.trunc((bpm * Number(UNITS)) / Number(MINUTE));
+}
+
+/**
+ * The host tempo value of a tempo as the file writes it ("60", "59.999"),
+ * exactly; null when the text is no decimal number.
+ */
+export function hostTempoFromText(text) {
+  const found = /^\s*\+?(\d*)(?:\.(\d*))?\s*$/.exec(text);
+  if (!found || (found[1] === '' && !found[2])) return null;
+  const places = (found[2] ?? '').slice(0, 30);
+  const scaled = BigInt(`${found[1] || '0'}${places}` || '0');
+  return Number((scaled * UNITS) / (MINUTE * 10n ** BigInt(places.length)));
 }
 
 /** A host tempo value as quarter bpm, unrounded. */
@@ -22,19 +41,26 @@ export function bpmFromHostTempo(value) {
 
 /**
  * The shortest decimal text of the quarter bpm that reads back as exactly
- * `value`. Four places are always enough (one unit is about 0.0009 bpm).
+ * `value`: the least number of places whose smallest number at or above
+ * value's lower bound still truncates to value.
  */
 export function tempoText(value) {
-  const bpm = bpmFromHostTempo(value);
-  for (let places = 0; places <= 8; places += 1) {
-    const text = trimZeros(bpm.toFixed(places));
-    if (hostTempoFromBpm(Number(text)) === value) return text;
+  const host = BigInt(value);
+  for (let places = 0; places <= MOST_PLACES; places += 1) {
+    const scale = 10n ** BigInt(places);
+    // The least n with n / scale × UNITS / MINUTE ≥ value.
+    const n = (host * MINUTE * scale + UNITS - 1n) / UNITS;
+    if ((n * UNITS) / (MINUTE * scale) === host) return decimal(n, places);
   }
-  return String(bpm);
+  return String(bpmFromHostTempo(value));
 }
 
-function trimZeros(text) {
-  return text.includes('.') ? text.replace(/0+$/, '').replace(/\.$/, '') : text;
+function decimal(n, places) {
+  if (!places) return String(n);
+  const digits = String(n).padStart(places + 1, '0');
+  const whole = digits.slice(0, -places);
+  const fraction = digits.slice(-places).replace(/0+$/, '');
+  return fraction ? `${whole}.${fraction}` : whole;
 }
 
 export function gcd(a, b) {

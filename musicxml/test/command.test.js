@@ -27,7 +27,7 @@ function file(name, content) {
 const BAD_INPUTS = [
   ['not XML', 'not-xml.musicxml', 'this is a text, not a score\n', /not-xml\.musicxml is not well-formed XML/],
   ['truncated', 'truncated.musicxml', GOOD.slice(0, Math.floor(GOOD.length * 0.6)), /is not well-formed XML: line \d+, column \d+: /],
-  ['a mismatched end tag', 'mismatch.musicxml', GOOD.replace('</work-title>', '</work>'), /is not well-formed XML: line 3, column \d+: Opening and ending tag mismatch/],
+  ['a mismatched end tag', 'mismatch.musicxml', GOOD.replace('</work-title>', '</work>'), /is not well-formed XML: line 3, column \d+: unexpected close tag/],
   ['timewise', 'timewise.musicxml', '<?xml version="1.0"?><score-timewise version="4.0"><part-list/><measure number="1"><part id="P1"/></measure></score-timewise>', /the score is timewise \(<score-timewise>\); only partwise MusicXML \(<score-partwise>\) can be read/],
   ['an empty score', 'empty.musicxml', '<?xml version="1.0"?><score-partwise version="4.0"><part-list/></score-partwise>', /the score has no parts/],
   ['a part without measures', 'no-measures.musicxml', '<score-partwise><part-list/><part id="P1"/></score-partwise>', /the score has no measures: part P1 holds no <measure>/],
@@ -116,8 +116,8 @@ test('show prints the tempo map, positions in ticks and in beats', async () => {
   assert.equal(lines[0], '"Fixture", 3 measures, 1 part, 6 tempo marks');
   assert.match(lines[1], /^measure\s+position\s+beat\s+host tempo\s+quarter bpm\s+part\s+text$/);
   assert.match(lines[2], /^\s+1\s+0\s+1\s+111848\s+100\s+P1\s+Moderato$/);
-  assert.match(lines[3], /^\s+2\s+1024\s+2\s+67108\s+59\.999\s+P1$/);
-  assert.match(lines.at(-1), /^\s+2\s+2049\s+3\.001\s+67108\s+59\.999\s+P1$/);
+  assert.match(lines[3], /^\s+2\s+1024\s+2\s+67108\s+60\s+P1$/);
+  assert.match(lines.at(-1), /^\s+2\s+2049\s+3\.001\s+67108\s+60\s+P1$/);
 });
 
 test('the command as a process: statuses, messages and no stack trace', () => {
@@ -132,7 +132,7 @@ test('the command as a process: statuses, messages and no stack trace', () => {
   const help = commandProcess(['--help']);
   assert.equal(help.status, 0);
   assert.match(help.stdout, /usage:\n  ostrel-tempo ramp IN OUT/);
-  const bad = commandProcess(['show', file('bad.xml', '<a><b></a>')]);
+  const bad = commandProcess(['show', file('bad.xml', '<score-partwise><b></score-partwise>')]);
   assert.equal(bad.status, 1);
-  assert.equal(bad.stderr, 'ostrel-tempo: bad.xml is not well-formed XML: line 1, column 4: Opening and ending tag mismatch: "b" != "a"\n');
+  assert.equal(bad.stderr, 'ostrel-tempo: bad.xml is not well-formed XML: line 1, column 37: unexpected close tag\n');
 });

@@ -10,6 +10,7 @@ import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 
+import { metronomeText } from '../src/tempo-marks.js';
 import { DOM, command, demoScores, parse, removeFolder, temporaryFolder } from './helpers.js';
 
 const SEED = Number(process.env.OSTREL_SEED || 20261218);
@@ -144,6 +145,21 @@ function showsNothing(direction) {
 // divisions compare equal), note onsets from an independent walk, tempo
 // attributes and the marks that only carry a tempo left out, and the plain
 // backups and forwards (whose effect the onsets show) left out.
+// A removed mark's metronome stays on the page as words with its text, and
+// words keep only some of its attributes; so metronome marks and words
+// compare by their text alone.
+function wordsForMetronomes(copy) {
+  for (const metronome of [...copy.getElementsByTagName('metronome')]) {
+    const words = metronome.ownerDocument.createElement('words');
+    const parts = [...metronome.childNodes].filter((n) => n.nodeType === 1).map((n) => ({ name: n.nodeName, text: n.textContent.trim() }));
+    const hidden = metronome.getAttribute('print-object') === 'no';
+    words.textContent = hidden ? '' : metronomeText({ parts, attributes: { parentheses: metronome.getAttribute('parentheses') ?? undefined }, text: metronome.textContent });
+    metronome.parentNode.replaceChild(words, metronome);
+  }
+  for (const words of [...copy.getElementsByTagName('words')])
+    for (const name of [...words.attributes].map((a) => a.name)) words.removeAttribute(name);
+}
+
 function canonicalPart(part) {
   const out = [];
   let divisions = 1n;
@@ -156,6 +172,7 @@ function canonicalPart(part) {
     const time = (text) => (/^-?\d+$/.test(text.trim()) ? BigInt(text.trim()) : null);
     for (const child of [...measure.childNodes].filter((n) => n.nodeType === 1)) {
       const copy = stripWhitespace(child.cloneNode(true));
+      wordsForMetronomes(copy);
       for (const d of [...copy.getElementsByTagName('divisions')]) {
         divisions = time(d.textContent) ?? divisions;
         d.textContent = 'D';

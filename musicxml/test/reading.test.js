@@ -9,8 +9,9 @@ import { openScore } from '../src/index.js';
 import { DOM, attributes, note, scoreXml, tempo } from './helpers.js';
 
 const open = (xml) => openScore(new TextEncoder().encode(xml), 'fixture.musicxml', DOM);
-// The host tempo value of a quarter bpm, as the engine defines it.
-const host = (bpm) => Math.round((bpm * 1024 * 65536) / 60000);
+// The host tempo value of a quarter bpm, as the engine converts a tempo:
+// truncated toward zero.
+const host = (bpm) => Math.trunc((bpm * 1024 * 65536) / 60000);
 const marks = (score) => score.tempoMarks.map((m) => [m.number, m.position, m.tempoValue, m.part]);
 
 const ROWS = [

@@ -28,6 +28,16 @@ const region = (startMeasure, startPosition, endMeasure, endPosition = END_OF_ME
 const ramp = async (score, where, start = 'quarter=60', stop = 'quarter=120', afterAction = 1, extra = {}) =>
   rampRegion(score, await engine(), { region: where, start: parseTempo(start), stop: parseTempo(stop, 'stop'), afterAction, ...extra });
 const placed = (list) => list.map((r) => [r.measure, r.position, r.tempoValue]);
+// Where the file holds the engine's records: a change on the last tick of a
+// measure (4096 ticks in these fixtures), which MuseScore's grid of 480 a
+// quarter would round onto the barline, stands at the last tick that the
+// grid keeps inside the measure.
+const heldAt = (position, duration = 4096) => {
+  let at = position;
+  while (at > 0 && Math.round((at * 480) / 1024) >= Math.round((duration * 480) / 1024)) at -= 1;
+  return at;
+};
+const held = (records) => placed(records).map(([measure, position, value]) => [measure, heldAt(position), value]);
 
 function fourQuarters(divisions = 1) {
   return `${note(divisions)}${note(divisions)}${note(divisions)}${note(divisions)}`;
@@ -60,7 +70,7 @@ for (const row of RAMPS) {
     assert.ok(result.records.length > 3);
     const back = reopen(score);
     const written = back.tempoMarks.filter((m) => m.part === 'P1' && !(m.measure === 1 && m.position === 0 && m.text === 'Moderato'));
-    const expected = placed(result.records).sort((a, b) => a[0] - b[0] || a[1] - b[1]);
+    const expected = held(result.records).sort((a, b) => a[0] - b[0] || a[1] - b[1]);
     assert.deepEqual(placed(written), expected);
     assert.ok(back.tempoMarks.every((m) => m.part === 'P1'), 'marks go into the first part only');
     // The notes keep their times: every measure lasts what it lasted.
@@ -132,7 +142,7 @@ test('a ramp over the marks of an earlier ramp replaces them', async () => {
   await ramp(score, region(1, 0, 4), 'quarter=60', 'quarter=120', 0);
   const second = await ramp(score, region(1, 0, 4), 'quarter=120', 'quarter=60', 0);
   const back = reopen(score);
-  assert.deepEqual(placed(back.tempoMarks), placed(second.records));
+  assert.deepEqual(placed(back.tempoMarks), held(second.records));
 });
 
 function mxl(xml, { container = true, rootPath = 'score.xml' } = {}) {
@@ -156,7 +166,7 @@ test('.mxl: the root file is read, ramped and written back into the archive', as
   assert.equal(new TextDecoder().decode(bytes.subarray(30, 38)), 'mimetype');
   assert.equal(new TextDecoder().decode(bytes.subarray(38, 72)), 'application/vnd.recordare.musicxml');
   const back = open(bytes, 'fugue.mxl');
-  assert.deepEqual(placed(back.tempoMarks.filter((m) => m.text !== 'Moderato')), placed(result.records));
+  assert.deepEqual(placed(back.tempoMarks.filter((m) => m.text !== 'Moderato')), held(result.records));
 });
 
 test('the prolog (declaration, DOCTYPE, comments) is kept as written', async () => {

@@ -160,7 +160,7 @@ function apply() {
   }
   const written = page.engine.apply(page.score, choices);
   const name = downloadName(page.fileName, "ramped");
-  offerDownload(written.bytes, name, written.type);
+  offerDownload(written.pieces, name, written.type);
   window.ostrelTempo.timings.apply = performance.now() - began;
   // The page goes on with the ramped score, as the host does after OK; the
   // file on the disk is never changed.
@@ -185,7 +185,7 @@ function remove() {
   const removed = page.engine.remove(page.score, region);
   page.score = removed.score;
   $("reopen").hidden = false;
-  offerDownload(removed.bytes, downloadName(page.fileName, "removed"), removed.type);
+  offerDownload(removed.pieces, downloadName(page.fileName, "removed"), removed.type);
   fillMarkTable(document, $("marks").tBodies[0], page.score, page.engine);
   $("remove").hidden = true;
   redraw();
@@ -194,8 +194,10 @@ function remove() {
   $("apply").focus();
 }
 
-function offerDownload(bytes, name, type) {
-  const url = URL.createObjectURL(new Blob([bytes], { type }));
+// The file goes to the browser in the pieces the writer gives: the input's
+// own bytes and the edits between them, never copied into one array.
+function offerDownload(pieces, name, type) {
+  const url = URL.createObjectURL(new Blob(pieces, { type }));
   const link = document.createElement("a");
   link.href = url;
   link.download = name;

@@ -27,7 +27,7 @@ import {
   removeRegion,
   removedCountMessage,
   scanRegion,
-  serializeScore,
+  scorePieces,
 } from "../../musicxml/src/index.js";
 
 // A score with no tempo mark plays at MusicXML's default, quarter = 120.
@@ -36,7 +36,6 @@ const TYPES = { musicxml: "application/vnd.recordare.musicxml+xml", mxl: "applic
 
 export async function loadEngine() {
   const wasm = await loadWasm(wasmBytes);
-  const dom = { DOMParser, XMLSerializer };
   const tempoOf = (side, which) =>
     parseTempo(`${side.dotted ? "dotted-" : ""}${NOTE_NAMES[side.noteValue]}=${Number.isInteger(side.bpm) && side.bpm >= 0 ? side.bpm : 0}`, which);
 
@@ -95,7 +94,7 @@ export async function loadEngine() {
     // The score as the page shows it; a bad file throws the adapter's
     // refusal, whose message is for the user.
     open(bytes, fileName) {
-      const score = openScore(bytes, fileName, dom);
+      const score = openScore(bytes, fileName);
       return view(score);
     },
 
@@ -126,12 +125,12 @@ export async function loadEngine() {
       const { start, stop } = tempiOf(choices);
       const region = regionOf(score.source, choices).region;
       const result = rampRegion(score.source, wasm, { region, start, stop, afterAction: choices.afterAction });
-      return { bytes: serializeScore(score.source, dom), type: TYPES[score.source.format], count: result.records.length, score: view(score.source) };
+      return { pieces: scorePieces(score.source), type: TYPES[score.source.format], count: result.records.length, score: view(score.source) };
     },
 
     remove(score, region) {
       const count = removeRegion(score.source, wasm, region);
-      return { count, bytes: serializeScore(score.source, dom), type: TYPES[score.source.format], score: view(score.source) };
+      return { count, pieces: scorePieces(score.source), type: TYPES[score.source.format], score: view(score.source) };
     },
 
     bpmOf(value, noteValue, dotted) {

@@ -1,0 +1,482 @@
+// Reading a partwise score as a stream: one pass of a streaming XML parser
+// (saxes) over the file's text, building only what the engine and the
+// writer need:
+//   - the parts and their measures (numbers, time signatures, lengths);
+//   - each part's positions: divisions, notes, chords, grace notes,
+//     backup and forward, so that every measure's length and every tempo
+//     mark's position is exact;
+//   - the tempo marks, each with the places in the bytes of what a removal
+//     changes;
+//   - in the first part, which the ramp writes into, where each measure's
+//     new marks go and where every divisions, duration and offset number
+//     stands, should the part's divisions have to be scaled.
+// A measure lasts as long as its longest part really runs; a measure with
+// no content at all lasts as its time signature says.
+import { SaxesParser } from 'saxes';
+
+import { refuse } from './errors.js';
+import { MAX_DIVISIONS, MAX_POSITION, MAX_UNIT, readTime, wholeNumber } from './measures.js';
+import { readTempoMark } from './tempo-marks.js';
+import { lcm } from './ticks.js';
+
+const MEASURE_DEPTH = 3;
+const ITEM_DEPTH = 4;
+
+// The numbers whose text the writer may have to scale, anywhere in the first part.
+const SCALED = new Set(['divisions', 'duration', 'offset']);
+
+/**
+ * Reads the score from `source` (openSource's). `what` names the file in
+ * a message. Gives { version, title, parts: [{ id, walk }] }: a walk has,
+ * for each measure, { number, implicit, label, length, end, divisions,
+ * unit, time } and, in the first part, its `entries`; plus `marks` (the
+ * tempo marks in document order) and `scaled` (the first part's numbers).
+ */
+export function readScoreSource(source, what, { onProgress } = {}) {
+  const reader = scoreReader(source);
+  const parser = new SaxesParser({ position: true });
+  reader.attach(parser);
+  parser.on('error', (error) => {
+    const detail = String(error.message).replace(/^\d+:\d+: /, '').replace(/\.$/, '');
+    refuse(`${what} is not well-formed XML: line ${parser.line}, column ${parser.column + 1}: ${detail}`, { code: 'malformed' });
+  });
+  source.feed((text) => parser.write(text), onProgress);
+  parser.close();
+  return reader.finish();
+}
+
+function scoreReader(source) {
+  const { byteAt, tagStart } = source;
+  const result = { version: '1.0', title: '', parts: [], marks: [], scaled: [] };
+  const titles = { work: null, movement: null, credit: null };
+  let parser = null;
+  let depth = 0;
+  let rootSeen = false;
+  const stack = []; // the names of the open elements
+
+  // Text wanted of the element open at captureDepth (CDATA included).
+  let capture = null;
+  let captureDepth = 0;
+  const startCapture = () => {
+    capture = '';
+    captureDepth = depth;
+  };
+  const endCapture = () => {
+    const text = capture;
+    capture = null;
+    captureDepth = 0;
+    return text ?? '';
+  };
+  const onText = (text) => {
+    if (capture !== null) capture += text;
+  };
+
+  // Where the parser stands, as a byte.
+  const here = () => byteAt(parser.position);
+
+  let part = null; // the part being read
+  let measure = null; // its measure being read
+  let item = null; // the measure's child being read
+  let scaling = null; // the first part's number being read
+
+  function openPart(attributes) {
+    const index = result.parts.length;
+    part = {
+      id: attributes.id || `#${index + 1}`,
+      index,
+      walk: [],
+      unit: 1,
+      divisions: null,
+      time: null,
+    };
+    result.parts.push(part);
+  }
+
+  function closePart() {
+    const first = result.parts[0];
+    if (part.index === 0) {
+      if (!part.walk.length) refuse(`the score has no measures: part ${part.id} holds no <measure>`, { code: 'no-measures' });
+    } else if (part.walk.length !== first.walk.length) {
+      refuse(`part ${part.id} has ${part.walk.length} measures, but part ${first.id} has ${first.walk.length}; every part must have the same measures`, { code: 'uneven-parts' });
+    }
+    part = null;
+  }
+
+  function openMeasure(attributes) {
+    const number = attributes.number ?? null;
+    measure = {
+      number,
+      label: number === null || number === '' ? '(without a number)' : number,
+      implicit: attributes.implicit === 'yes',
+      position: 0,
+      chordStart: 0,
+      length: 0,
+      openEnd: here(),
+      entries: [],
+      hasMark: false,
+    };
+  }
+
+  function closeMeasure() {
+    const m = measure;
+    part.walk.push({
+      number: m.number,
+      label: m.label,
+      implicit: m.implicit,
+      length: m.length,
+      end: m.position,
+      divisions: part.divisions,
+      unit: part.unit,
+      time: part.time,
+      openEnd: m.openEnd,
+      entries: part.index === 0 || m.hasMark ? m.entries : null,
+    });
+    measure = null;
+  }
+
+  const where = () => `part ${part.id}, measure ${measure.label}`;
+
+  // A new divisions value: checked, and the part's unit (the least common
+  // multiple of its divisions so far) grown to hold it exactly.
+  function takeDivisions(text) {
+    const divisions = wholeNumber(text);
+    if (divisions === null || divisions < 1 || divisions > MAX_DIVISIONS)
+      refuse(`${where()}: divisions "${text.trim()}" must be a whole number from 1 to ${MAX_DIVISIONS}`, { code: 'bad-divisions' });
+    const unit = lcm(part.unit, divisions);
+    if (unit > MAX_UNIT)
+      refuse(`part ${part.id}: its divisions values (${divisions} among them) have no common unit below ${MAX_UNIT}`, { code: 'bad-divisions' });
+    const grow = unit / part.unit;
+    if (grow > 1) {
+      measure.position *= grow;
+      measure.chordStart *= grow;
+      measure.length *= grow;
+    }
+    part.unit = unit;
+    part.divisions = divisions;
+  }
+
+  // A duration in the part's unit.
+  function span(name, text) {
+    const value = wholeNumber(text);
+    if (value === null)
+      refuse(`${where()}: <${name}> has no whole-number <duration> (found "${(text ?? '').trim()}")`, { code: 'bad-duration' });
+    if (part.divisions === null) refuse(`${where()}: a duration comes before any <divisions>`, { code: 'no-divisions' });
+    const length = value * (part.unit / part.divisions);
+    if (length > MAX_POSITION) refuse(`${where()}: a duration of ${value} is too long`, { code: 'bad-duration' });
+    return length;
+  }
+
+  function addEntry(entry) {
+    const list = measure.entries;
+    const last = list[list.length - 1];
+    if (entry.kind === 'solid' && last && last.kind === 'solid') {
+      last.start = entry.start;
+      last.end = entry.end;
+    } else {
+      list.push(entry);
+    }
+  }
+
+  // ---- the measure's children -------------------------------------------
+
+  function openItem(name, node) {
+    item = { name, start: -1, duration: null, grace: false, chord: false, children: 0, data: null };
+    if (part.index === 0 || name === 'direction' || name === 'sound' || name === 'backup' || name === 'forward')
+      item.start = tagStart(here());
+    if (name === 'direction') item.data = openDirection(item.start);
+    else if (name === 'sound') item.data = openSound(node, item.start);
+    else if (name === 'attributes') item.data = { divisions: null, beats: [], beatTypes: [], time: false, senza: false };
+    if (name === 'note' && part.index === 0 && (node.attributes.attack !== undefined || node.attributes.release !== undefined))
+      scaleAttributes(item.start, here(), ['attack', 'release']);
+  }
+
+  function closeItem() {
+    const m = measure;
+    const { name } = item;
+    const end = here();
+    let entry = { kind: 'solid', start: item.start, end };
+    switch (name) {
+      case 'attributes':
+        closeAttributes(item.data);
+        break;
+      case 'note': {
+        if (item.grace) break;
+        const length = span('note', item.duration);
+        if (item.chord) {
+          m.length = Math.max(m.length, m.chordStart + length);
+        } else {
+          m.chordStart = m.position;
+          m.position += length;
+        }
+        break;
+      }
+      case 'backup':
+      case 'forward': {
+        const length = span(name, item.duration);
+        m.position = name === 'backup' ? Math.max(0, m.position - length) : m.position + length;
+        m.chordStart = m.position;
+        const plain = item.children === 1 && item.duration !== null && /^\d+$/.test(item.duration.trim());
+        entry = { kind: 'move', start: item.start, end, value: plain ? BigInt(item.duration.trim()) * (name === 'forward' ? 1n : -1n) : null };
+        break;
+      }
+      case 'direction':
+      case 'sound': {
+        item.data.end = end;
+        const mark = readTempoMark(item.data, m.position, part.divisions ?? 1, part.unit);
+        if (mark) {
+          mark.part = part.id;
+          mark.partIndex = part.index;
+          mark.measure = part.walk.length + 1;
+          result.marks.push(mark);
+          m.hasMark = true;
+          entry = { kind: 'mark', start: item.start, end, mark, list: m.entries };
+          mark.entry = entry;
+        }
+        break;
+      }
+      case 'barline':
+        entry = { kind: 'barline', start: item.start, end };
+        break;
+      default:
+        break;
+    }
+    addEntry(entry);
+    if (m.position > MAX_POSITION) refuse(`${where()} is too long`, { code: 'bad-duration' });
+    m.length = Math.max(m.length, m.position);
+    item = null;
+  }
+
+  function closeAttributes(data) {
+    if (data.divisions !== null) takeDivisions(data.divisions);
+    // Senza misura keeps the signature in force, as an unreadable one does.
+    if (data.time && !data.senza) part.time = readTime(data.beats, data.beatTypes) ?? part.time;
+  }
+
+  // ---- directions and sounds: what a tempo mark holds ---------------------
+
+  function openDirection(start) {
+    return { kind: 'direction', start, end: -1, types: [], offset: null, sound: null, current: null };
+  }
+
+  function openSound(node, start) {
+    return { kind: 'sound', start, openEnd: here(), end: -1, attributes: node.attributes, children: 0, offset: null };
+  }
+
+  const parentIs = (name) => stack[stack.length - 2] === name;
+
+  // Elements inside a direction or a standalone sound (depth 5 and below).
+  function openInside(name, node) {
+    const data = item.data;
+    const level = depth - ITEM_DEPTH;
+    if (item.name === 'sound') {
+      if (level === 1) openSoundChild(data, name, node);
+      return;
+    }
+    if (level === 1) {
+      if (name === 'sound' && data.sound === null) data.sound = openSound(node, tagStart(here()));
+      else if (name === 'offset' && data.offset === null) {
+        data.offset = { text: null, sound: node.attributes.sound ?? null };
+        startCapture();
+      }
+    } else if (level === 2 && parentIs('direction-type')) {
+      data.current = { name, printObject: node.attributes['print-object'] ?? null, attributes: node.attributes, start: tagStart(here()), end: -1, text: null, parts: [] };
+      if (name === 'words' || name === 'rehearsal' || name === 'metronome') startCapture();
+    } else if (level === 2 && parentIs('sound') && data.sound) {
+      openSoundChild(data.sound, name, node);
+    } else if (level === 3 && data.current && data.current.name === 'metronome' && parentIs('metronome')) {
+      data.current.parts.push({ name, from: capture === null ? 0 : capture.length, text: '' });
+    }
+  }
+
+  function openSoundChild(sound, name, node) {
+    sound.children += 1;
+    if (name !== 'offset' || sound.offset !== null) return;
+    sound.offset = { text: null, sound: node.attributes.sound ?? null };
+    startCapture();
+  }
+
+  function closeInside(name) {
+    const data = item.data;
+    const level = depth - ITEM_DEPTH;
+    if (item.name === 'sound') {
+      if (level === 1 && name === 'offset' && captureDepth === depth) data.offset.text = endCapture();
+      return;
+    }
+    if (level === 1) {
+      if (name === 'offset' && captureDepth === depth) data.offset.text = endCapture();
+      else if (name === 'sound' && data.sound && data.sound.end < 0) data.sound.end = here();
+    } else if (level === 2 && parentIs('direction-type') && data.current) {
+      const current = data.current;
+      current.end = here();
+      if (captureDepth === depth) current.text = endCapture();
+      data.types.push(current);
+      data.current = null;
+    } else if (level === 2 && parentIs('sound') && data.sound && name === 'offset' && captureDepth === depth) {
+      data.sound.offset.text = endCapture();
+    } else if (level === 3 && data.current && data.current.name === 'metronome' && parentIs('metronome')) {
+      const last = data.current.parts[data.current.parts.length - 1];
+      if (last && capture !== null) last.text = capture.slice(last.from).trim();
+    }
+  }
+
+  // ---- the first part's numbers, for scaling its divisions -----------------
+
+  function scaleAttributes(start, end, names) {
+    const text = source.textOf(start, end);
+    for (const name of names) {
+      const found = new RegExp(`\\s${name}\\s*=\\s*(["'])([^"']*)\\1`).exec(text);
+      if (!found) continue;
+      const valueAt = found.index + found[0].length - 1 - found[2].length;
+      const before = source.encoding === 'utf-8' ? new TextEncoder().encode(text.slice(0, valueAt)).length : 2 * valueAt;
+      const length = source.encoding === 'utf-8' ? new TextEncoder().encode(found[2]).length : 2 * found[2].length;
+      result.scaled.push({ start: start + before, end: start + before + length, text: found[2], raw: true });
+    }
+  }
+
+  // ---- events ------------------------------------------------------------
+
+  function onOpen(node) {
+    depth += 1;
+    const { name } = node;
+    stack.push(name);
+    if (depth === 1) {
+      openRoot(node);
+      return;
+    }
+    if (depth === 2) {
+      if (name === 'part') openPart(node.attributes);
+      else if (name === 'movement-title' && titles.movement === null) startCapture();
+      else if (name === 'credit') titles.current = { type: null, words: null };
+      return;
+    }
+    if (part === null) {
+      if (depth === 3 && stack[1] === 'work' && name === 'work-title' && titles.work === null) startCapture();
+      else if (depth === 3 && stack[1] === 'credit' && (name === 'credit-type' || name === 'credit-words')) startCapture();
+      return;
+    }
+    if (depth === MEASURE_DEPTH) {
+      if (name === 'measure') openMeasure(node.attributes);
+      return;
+    }
+    if (measure === null) return;
+    if (depth === ITEM_DEPTH) {
+      openItem(name, node);
+    } else if (item !== null) {
+      if (depth === ITEM_DEPTH + 1) openItemChild(name);
+      else if (item.name === 'attributes' && depth === ITEM_DEPTH + 2 && stack[ITEM_DEPTH] === 'time') openTimeChild(name);
+      if (item.name === 'direction' || item.name === 'sound') openInside(name, node);
+    }
+    if (part.index === 0 && SCALED.has(name)) {
+      scaling = { start: here(), depth };
+      if (capture === null) startCapture();
+      else scaling.shared = true;
+    }
+  }
+
+  function openItemChild(name) {
+    item.children += 1;
+    switch (name) {
+      case 'duration':
+        if (item.name === 'note' || item.name === 'backup' || item.name === 'forward') if (item.duration === null) startCapture();
+        break;
+      case 'grace':
+        if (item.name === 'note') item.grace = true;
+        break;
+      case 'chord':
+        if (item.name === 'note') item.chord = true;
+        break;
+      case 'divisions':
+        if (item.name === 'attributes' && item.data.divisions === null) startCapture();
+        break;
+      case 'time':
+        if (item.name === 'attributes' && !item.data.time) item.data.time = 'reading';
+        break;
+      default:
+        break;
+    }
+  }
+
+  function openTimeChild(name) {
+    const data = item.data;
+    if (data.time !== 'reading') return;
+    if (name === 'senza-misura') data.senza = true;
+    else if (name === 'beats' || name === 'beat-type') startCapture();
+  }
+
+  function openRoot(node) {
+    rootSeen = true;
+    if (node.name === 'score-timewise')
+      refuse('the score is timewise (<score-timewise>); only partwise MusicXML (<score-partwise>) can be read, as notation programs write it', { code: 'timewise' });
+    if (node.name !== 'score-partwise')
+      refuse(`the file is no MusicXML score: its root element is <${node.name}>, not <score-partwise>`, { code: 'not-a-score' });
+    result.version = node.attributes.version || '1.0';
+  }
+
+  function onClose(node) {
+    const { name } = node;
+    if (scaling !== null && scaling.depth === depth) closeScaled();
+    if (measure !== null) {
+      if (depth === ITEM_DEPTH) closeItem();
+      else if (depth > ITEM_DEPTH && item !== null) {
+        if (item.name === 'direction' || item.name === 'sound') closeInside(name);
+        if (depth === ITEM_DEPTH + 1) closeItemChild(name);
+        else if (item.name === 'attributes' && depth === ITEM_DEPTH + 2 && captureDepth === depth) {
+          if (name === 'beats') item.data.beats.push(endCapture());
+          else if (name === 'beat-type') item.data.beatTypes.push(endCapture());
+        }
+      } else if (depth === MEASURE_DEPTH) closeMeasure();
+    } else if (part !== null) {
+      if (depth === 2) closePart();
+    } else {
+      closeTitle(name);
+    }
+    stack.pop();
+    depth -= 1;
+  }
+
+  // A number of the first part: its place, for scaling, and its text.
+  function closeScaled() {
+    const end = tagStart(here());
+    const text = capture ?? '';
+    if (end >= scaling.start) result.scaled.push({ start: scaling.start, end, text });
+    if (!scaling.shared) endCapture();
+    scaling = null;
+  }
+
+  function closeItemChild(name) {
+    if (name === 'time' && item.name === 'attributes' && item.data.time === 'reading') item.data.time = 'done';
+    if (captureDepth !== depth) return;
+    if (name === 'duration' && (item.name === 'note' || item.name === 'backup' || item.name === 'forward')) item.duration = endCapture();
+    else if (name === 'divisions' && item.name === 'attributes') item.data.divisions = endCapture();
+  }
+
+  function closeTitle(name) {
+    if (captureDepth !== depth) return;
+    if (depth === 2 && name === 'movement-title') titles.movement = endCapture().trim();
+    else if (depth === 3 && name === 'work-title') titles.work = endCapture().trim();
+    else if (depth === 3 && titles.current) {
+      const text = endCapture().trim();
+      if (name === 'credit-type' && titles.current.type === null) titles.current.type = text;
+      if (name === 'credit-words' && titles.current.words === null) titles.current.words = text;
+    }
+    if (depth === 2 && name === 'credit' && titles.current) {
+      if (titles.current.type === 'title' && titles.credit === null) titles.credit = titles.current.words ?? '';
+      titles.current = null;
+    }
+  }
+
+  return {
+    attach(saxes) {
+      parser = saxes;
+      saxes.on('opentag', onOpen);
+      saxes.on('closetag', onClose);
+      saxes.on('text', onText);
+      saxes.on('cdata', onText);
+    },
+    finish() {
+      if (!rootSeen || !result.parts.length) refuse('the score has no parts (<part>)', { code: 'no-parts' });
+      result.title = titles.work || titles.movement || titles.credit || '';
+      return result;
+    },
+  };
+}

@@ -1,0 +1,172 @@
+// The file's bytes as the reader sees them and the writer splices them: the
+// encoding (UTF-8, with or without a byte-order mark, or UTF-16 with one),
+// the text decoded in chunks for the parser, and the way back from a place
+// in that text (a UTF-16 code unit, as the parser counts) to the byte it
+// starts at. The writer never decodes the file again: what it keeps, it
+// keeps as the input's own bytes.
+import { refuse } from './errors.js';
+
+// Large enough that the parser's per-call cost vanishes, small enough that
+// no decoded copy of the whole file ever exists.
+const CHUNK_BYTES = 1 << 22;
+
+/** The encoding of `bytes` and where its text starts (after a byte-order mark). */
+export function detectEncoding(bytes) {
+  if (bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xfe) return { encoding: 'utf-16le', textStart: 2, unit: 2 };
+  if (bytes.length >= 2 && bytes[0] === 0xfe && bytes[1] === 0xff) return { encoding: 'utf-16be', textStart: 2, unit: 2 };
+  const bom = bytes.length >= 3 && bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf;
+  return { encoding: 'utf-8', textStart: bom ? 3 : 0, unit: 1 };
+}
+
+/**
+ * A source over `bytes`: `feed(write)` hands the text to `write` chunk by
+ * chunk (calling `progress(done, total)` after each), and afterwards
+ * `byteAt(offset)` gives the byte at which the text's code unit `offset`
+ * starts, for every offset the parser has passed.
+ */
+export function openSource(bytes) {
+  const { encoding, textStart, unit } = detectEncoding(bytes);
+  const decoder = new TextDecoder(encoding, { fatal: true });
+  // Each chunk: its first code unit, its first byte, and whether it is all
+  // ASCII (one byte a code unit), which most MusicXML is.
+  const chunks = [];
+  const cursor = { chunk: -1, char: 0, byte: 0 };
+  let chars = 0;
+
+  function feed(write, progress) {
+    for (let at = textStart; at < bytes.length;) {
+      const end = chunkEnd(bytes, at, encoding);
+      let text;
+      try {
+        text = decoder.decode(bytes.subarray(at, end));
+      } catch {
+        refuse('the file is not text in UTF-8 or UTF-16, so it is no MusicXML file', { code: 'not-text' });
+      }
+      chunks.push({ char: chars, byte: at, ascii: unit === 1 && text.length === end - at });
+      chars += text.length;
+      write(text);
+      at = end;
+      if (progress) progress(at, bytes.length);
+    }
+  }
+
+  function byteAt(offset) {
+    if (unit === 2) return textStart + 2 * offset;
+    let index = chunks.length - 1;
+    while (index > 0 && chunks[index].char > offset) index -= 1;
+    const chunk = chunks[index];
+    if (!chunk) return textStart + offset;
+    if (chunk.ascii) return chunk.byte + (offset - chunk.char);
+    if (cursor.chunk !== index || cursor.char > offset) Object.assign(cursor, { chunk: index, char: chunk.char, byte: chunk.byte });
+    let { char, byte } = cursor;
+    while (char < offset) {
+      const lead = bytes[byte];
+      if (lead < 0x80) byte += 1;
+      else if (lead < 0xe0) byte += 2;
+      else if (lead < 0xf0) byte += 3;
+      else {
+        byte += 4;
+        char += 1; // an astral character is two code units
+      }
+      char += 1;
+    }
+    cursor.char = char;
+    cursor.byte = byte;
+    return byte;
+  }
+
+  return { bytes, encoding, textStart, unit, feed, byteAt, ...scanners(bytes, encoding, unit) };
+}
+
+// A chunk ends before a UTF-8 continuation byte never, and in UTF-16 never
+// between the two halves of a surrogate pair.
+function chunkEnd(bytes, at, encoding) {
+  let end = Math.min(bytes.length, at + CHUNK_BYTES);
+  if (end === bytes.length) return end;
+  if (encoding === 'utf-8') {
+    while (end > at && (bytes[end] & 0xc0) === 0x80) end -= 1;
+    return end;
+  }
+  end -= (end - at) % 2;
+  const high = encoding === 'utf-16le' ? bytes[end - 1] : bytes[end - 2];
+  return high >= 0xd8 && high <= 0xdb ? end - 2 : end;
+}
+
+// Reading single ASCII characters back out of the bytes, in either
+// encoding: enough to find where a tag begins and the blank text before it.
+function scanners(bytes, encoding, unit) {
+  const codeAt = unit === 1
+    ? (byte) => bytes[byte]
+    : encoding === 'utf-16le'
+      ? (byte) => bytes[byte] | (bytes[byte + 1] << 8)
+      : (byte) => (bytes[byte] << 8) | bytes[byte + 1];
+  const isBlank = (code) => code === 0x20 || code === 0x09 || code === 0x0a || code === 0x0d;
+  return {
+    codeAt,
+    /** The byte of the last '<' before `byte`: where the tag that ends there begins. */
+    tagStart(byte) {
+      let at = byte - unit;
+      while (at >= 0 && codeAt(at) !== 0x3c) at -= unit;
+      return at;
+    },
+    /**
+     * Where the blank text before `byte` begins, when that text is all
+     * blank and follows markup; `byte` itself otherwise.
+     */
+    blankBefore(byte) {
+      let at = byte - unit;
+      while (at >= 0 && isBlank(codeAt(at))) at -= unit;
+      return at >= 0 && codeAt(at) === 0x3e ? at + unit : byte;
+    },
+    /** The text of bytes [start, end), decoded: for the few small spans the writer reads back. */
+    textOf(start, end) {
+      return new TextDecoder(encoding).decode(bytes.subarray(start, end));
+    },
+  };
+}
+
+/** `text` in the file's encoding, without a byte-order mark. */
+export function encodeText(text, encoding) {
+  if (encoding === 'utf-8') return new TextEncoder().encode(text);
+  const bytes = new Uint8Array(text.length * 2);
+  const little = encoding === 'utf-16le';
+  for (let i = 0; i < text.length; i += 1) {
+    const code = text.charCodeAt(i);
+    bytes[2 * i + (little ? 0 : 1)] = code & 0xff;
+    bytes[2 * i + (little ? 1 : 0)] = code >> 8;
+  }
+  return bytes;
+}
+
+/**
+ * The bytes with `edits` ({ start, end, text }: bytes [start, end) replaced
+ * by `text`) applied, as pieces: the input's own bytes between the edits and
+ * the new text encoded. Edits inside a span that another edit removes are
+ * dropped; edits at one place keep their order.
+ */
+export function splice(bytes, edits, encoding) {
+  const ordered = edits
+    .map((edit, order) => ({ ...edit, order }))
+    .sort((a, b) => a.start - b.start || a.end - b.end || a.order - b.order);
+  const pieces = [];
+  let at = 0;
+  for (const edit of ordered) {
+    if (edit.start < at) continue;
+    if (edit.start > at) pieces.push(bytes.subarray(at, edit.start));
+    if (edit.text) pieces.push(encodeText(edit.text, encoding));
+    at = edit.end;
+  }
+  if (at < bytes.length) pieces.push(bytes.subarray(at));
+  return pieces;
+}
+
+/** The pieces as one array of bytes. */
+export function joinPieces(pieces) {
+  const bytes = new Uint8Array(pieces.reduce((sum, piece) => sum + piece.length, 0));
+  let at = 0;
+  for (const piece of pieces) {
+    bytes.set(piece, at);
+    at += piece.length;
+  }
+  return bytes;
+}
