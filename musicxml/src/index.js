@@ -36,7 +36,7 @@ import { editScore, openScoreDocument, scorePieces as writtenPieces, settleScore
 import { joinPieces } from './source-bytes.js';
 import { scoreHost } from './score-host.js';
 import { END_OF_MEASURE, bpmFromHostTempo, tempoText } from './ticks.js';
-import { planTempoRecords, playablePosition, removalEdits, tempoPlanEdits } from './tempo-writing.js';
+import { planTempoRecords, removalEdits, tempoPlanEdits } from './tempo-writing.js';
 
 export { loadEngine, noteTempoToHostTempo, isRefusal, END_OF_MEASURE, bpmFromHostTempo };
 export { hostTempoFromBpm, tempoText, TICKS_PER_QUARTER } from './ticks.js';
@@ -169,12 +169,14 @@ export function previewRamp(score, engine, options) {
   const { deleted, created } = runRamp(score, engine, options);
   const gone = new Set(deleted);
   const kept = score.tempoMarks.filter((mark) => !gone.has(mark));
-  // Written marks go into the first part, ahead of the other parts' marks
-  // of their measure, as the score reads them back.
-  const written = created.map((record) => ({
+  // Placed as the ramp places them; written marks go into the first part,
+  // ahead of the other parts' marks of their measure, as the score reads
+  // them back.
+  planTempoRecords(score.parts[0], created, score.measures.map((m) => m.duration));
+  const written = created.filter((record) => !record.unwritten).map((record) => ({
     measure: record.measure,
     number: score.measures[record.measure - 1].number,
-    position: playablePosition(record.position, score.measures[record.measure - 1].duration),
+    position: record.placedAt,
     tempoValue: record.tempoValue,
     bpm: Number(tempoText(record.tempoValue)),
     bpmText: tempoText(record.tempoValue),

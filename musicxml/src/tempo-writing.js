@@ -30,25 +30,48 @@ import { TICKS_PER_QUARTER, tempoText } from './ticks.js';
  */
 export function planTempoRecords(part, records, durations) {
   const byMeasure = groupByMeasure(records);
-  for (const [measure, list] of byMeasure)
-    for (const record of list) record.placedAt = playablePosition(record.position, durations[measure - 1]);
+  for (const [measure, list] of byMeasure) placeRecords(list, durations[measure - 1]);
   const factor = records.length ? divisionsFactor(part, byMeasure) : 1n;
   return { part, byMeasure, factor };
 }
 
 // MuseScore holds positions on a grid of 480 a quarter, rounding to the
-// nearest, and drops a tempo that the rounding puts on the barline at the
+// nearest. It drops a tempo that the rounding puts on the barline at the
 // measure's end: the last tick of a measure (where "None" puts the stop
-// tempo) is such a place. Such a mark stands at the last tick that the grid
-// keeps inside the measure; every other mark stands at its exact position.
+// tempo) is such a place. And of two tempi that the rounding puts on one
+// grid tick, MuseScore 3.2 plays the later and 3.6 and 4.0 the earlier:
+// the ramp's last record on the region's last tick and the record just
+// after the region are such a pair. So a mark stands at its exact position
+// unless the grid would lose it or play it in place of the next one; then
+// it moves back, tick by tick, to the last place where the grid keeps it
+// apart (at most a few ticks, a few thousandths of a beat).
 const READER_GRID = 480 / TICKS_PER_QUARTER;
+const gridTick = (ticks) => Math.round(ticks * READER_GRID);
 
-/** The position at which a record at `position` of a measure of `duration` ticks is written. */
+/** The position at which a lone record at `position` of a measure of `duration` ticks is written. */
 export function playablePosition(position, duration) {
-  const barline = Math.round(duration * READER_GRID);
+  const barline = gridTick(duration);
   let at = position;
-  while (at > 0 && at < duration && Math.round(at * READER_GRID) >= barline) at -= 1;
+  while (at > 0 && at < duration && gridTick(at) >= barline) at -= 1;
   return at;
+}
+
+// Each record's `placedAt`, from the measure's last record back, each one
+// before the grid tick of the record after it. A record that cannot stand
+// apart from the next (at the same position, or both within the measure's
+// first ticks) is not written: the next one replaces it within a tick, as
+// the last of the engine's records at one position wins.
+function placeRecords(list, duration) {
+  let next = null;
+  for (let i = list.length - 1; i >= 0; i -= 1) {
+    const record = list[i];
+    let at = playablePosition(record.position, duration);
+    const apart = () => next === null || gridTick(at) < gridTick(next.placedAt);
+    if (next !== null && next.position !== record.position) while (at > 0 && !apart()) at -= 1;
+    record.placedAt = at;
+    record.unwritten = !apart();
+    if (!record.unwritten) next = record;
+  }
 }
 
 function groupByMeasure(records) {
@@ -58,7 +81,7 @@ function groupByMeasure(records) {
     byMeasure.get(record.measure).push(record);
   }
   // Records at the same position keep the engine's order: the last one wins.
-  for (const list of byMeasure.values()) list.sort((a, b) => a.placedAt - b.placedAt);
+  for (const list of byMeasure.values()) list.sort((a, b) => a.position - b.position);
   return new Map([...byMeasure].sort((a, b) => a[0] - b[0]));
 }
 
@@ -104,9 +127,10 @@ export function tempoPlanEdits(plan, text, source, scaled) {
     const info = part.walk[measure - 1];
     const divisions = BigInt(info.divisions) * factor;
     const end = (BigInt(info.end) * divisions) / BigInt(info.unit);
-    const places = list.map((r) => (BigInt(r.placedAt) * divisions) / BigInt(TICKS_PER_QUARTER));
+    const written = list.filter((r) => !r.unwritten);
+    const places = written.map((r) => (BigInt(r.placedAt) * divisions) / BigInt(TICKS_PER_QUARTER));
     const { at, indent } = insertionPoint(info, source);
-    edits.push({ start: at, end: at, text: marksMarkup(list, places, end, indent, shownText) });
+    edits.push({ start: at, end: at, text: marksMarkup(written, places, end, indent, shownText) });
     shownText = '';
   }
   return edits;
