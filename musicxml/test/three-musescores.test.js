@@ -11,9 +11,12 @@
 //   - outside the region the tempo map is the one it plays of the original;
 //   - the notes (pitches, onsets, durations) are those it plays of the original.
 // The clients read tempo marks differently: each plays a <metronome> with no
-// <sound tempo> as a tempo, 3.6 plays the first of two marks on one tick
-// where 3.2 plays the last, and 4.0 honours an <offset> that 3.2 ignores.
-// The rows after the shared ones meet those differences.
+// <sound tempo> as a tempo; of two marks that round to one tick of their
+// grid, 3.6 and 4.0 play the first where 3.2 plays the last; 4.0 honours an
+// <offset> that 3.2 and 3.6 ignore. The rows after the shared ones meet
+// those differences: an old mark in the region that shows ♩ = 64, a new
+// mark on the tick of the score's first one, and "nothing after" putting
+// the stop tempo on the last tick of a measure.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -21,7 +24,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { openScore } from '../src/index.js';
 import { CLIENTS, DOM, command, demoScores, playThrough, removeFolder, temporaryFolder } from './helpers.js';
-import { PLAYED_ROWS, regionQuarters, strayTempos, tempoMapOutside, unplayedChanges, writeStraightThrough, writtenChanges } from './playback.js';
+import { PLAYED_ROWS, lastNoteEnd, measureStarts, regionQuarters, strayTempos, tempoMapOutside, unplayedChanges, writeStraightThrough, writtenChanges } from './playback.js';
 
 const ROWS = [
   ...PLAYED_ROWS,
@@ -61,21 +64,24 @@ const written = once(async (index) => {
   const output = join(folder, `${row.score}-${index}.musicxml`);
   const result = await command([row.remove ? 'remove' : 'ramp', input, output, ...row.args]);
   assert.equal(result.status, 0, result.stderr);
-  const region = regionQuarters(openScore(readFileSync(input), row.score, DOM), row.args);
+  const score = openScore(readFileSync(input), row.score, DOM);
+  const region = regionQuarters(score, row.args);
   const expected = row.remove ? [] : writtenChanges(readFileSync(output), row.score, region);
-  return { output, region, expected };
+  return { output, region, expected, end: measureStarts(score).at(-1) };
 });
 
 describe('three MuseScores play what the command writes', { concurrency: 6 }, () => {
   ROWS.forEach((row, index) => {
     for (const client of Object.keys(CLIENTS)) {
       test(`${client} plays it: ${row.score}, ${row.name}`, async () => {
-        const { output, region, expected } = await written(index);
+        const { output, region, expected, end } = await written(index);
         if (!row.remove) assert.ok(expected.length >= 3, `only ${expected.length} tempo changes written`);
         const [before, played] = await Promise.all([
           original(row.score, client),
           playThrough(client, output, join(folder, `${row.score}-${index}.${slug(client)}.mid`)),
         ]);
+        // The copy plays straight through: its notes end where its measures do.
+        assert.ok(lastNoteEnd(before.notes) <= end + 1e-9, `${client} plays ${lastNoteEnd(before.notes)} quarters of ${row.score}, its measures hold ${end}`);
         assert.deepEqual(unplayedChanges(expected, played.tempos), [], 'every tempo change written plays where and as it was written');
         assert.deepEqual(strayTempos(expected, played.tempos, region), [], 'no other tempo plays inside the region');
         assert.deepEqual(tempoMapOutside(expected, played.tempos, region), tempoMapOutside(expected, before.tempos, region), 'outside the region the tempo map is the original\'s');
