@@ -1,7 +1,9 @@
 // What the tests share: the paths of the built engine, the native trace and
 // the schema, the DOM, running the command in-process or as a process, the
-// MuseScore demo scores converted at test time, and small score builders.
-import { execFileSync, spawnSync } from 'node:child_process';
+// MuseScore demo scores converted at test time, playing a file through one of
+// three MuseScore generations, and small score builders.
+import { execFile, execFileSync, spawnSync } from 'node:child_process';
+import { availableParallelism } from 'node:os';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, renameSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -88,6 +90,53 @@ export function demoScores() {
 export function midiEvents(path) {
   const script = join(MUSICXML_DIR, 'test', 'midi-events.py');
   return JSON.parse(execFileSync(PYTHON, [script, path], { encoding: 'utf8', maxBuffer: 1 << 28 }));
+}
+
+// The MuseScore generations a file can be played through: Debian's mscore3
+// (3.2) and MuseScore's own library in WebAssembly, as the npm packages
+// webmscore 0.21.0 (3.6) and webmscore 1.2.1 (4.0) hold it.
+export const WEBMSCORE_MIDI = join(MUSICXML_DIR, 'test', 'webmscore-midi.js');
+export const CLIENTS = {
+  'mscore 3.2': (input, output) => ['mscore3', ['-o', output, input], { env: MUSESCORE_ENV }],
+  'MuseScore 3.6': (input, output) => [process.execPath, [WEBMSCORE_MIDI, '3', input, output], {}],
+  'MuseScore 4.0': (input, output) => [process.execPath, [WEBMSCORE_MIDI, '4', input, output], {}],
+};
+
+/** A pool that runs at most `size` of the functions it is given at once. */
+export function pool(size) {
+  let running = 0;
+  const waiting = [];
+  const next = () => {
+    if (running >= size || !waiting.length) return;
+    running += 1;
+    const { job, resolve, reject } = waiting.shift();
+    job().then(resolve, reject).finally(() => { running -= 1; next(); });
+  };
+  return (job) => new Promise((resolve, reject) => { waiting.push({ job, resolve, reject }); next(); });
+}
+
+// The client processes of this test process; each holds one core.
+const clientPool = pool(Math.max(2, Math.min(8, availableParallelism() - 1)));
+
+function run(program, args, options) {
+  return new Promise((resolve, reject) => {
+    execFile(program, args, { ...options, encoding: 'utf8', timeout: 120000, maxBuffer: 1 << 28 }, (error, stdout) => {
+      if (error) reject(new Error(`${[program, ...args].join(' ')}: ${error.message}`));
+      else resolve(stdout);
+    });
+  });
+}
+
+/**
+ * Plays a MusicXML file through the named client (a key of CLIENTS): the
+ * client imports it and writes its MIDI to `midi`; gives the MIDI's
+ * { tempos, notes } as midiEvents reads them.
+ */
+export async function playThrough(client, input, midi) {
+  if (!(client in CLIENTS)) throw new Error(`no client ${client}: ${Object.keys(CLIENTS).join(', ')}`);
+  await clientPool(() => run(...CLIENTS[client](input, midi)));
+  if (!existsSync(midi)) throw new Error(`${client} wrote no ${midi}`);
+  return JSON.parse(await run(PYTHON, [join(MUSICXML_DIR, 'test', 'midi-events.py'), midi], {}));
 }
 
 /** xmllint's verdict on a file against the MusicXML 4.0 schema: '' when valid. */
