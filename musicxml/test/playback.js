@@ -86,6 +86,13 @@ export function writtenChanges(bytes, name, [regionStart, regionEnd]) {
 
 const near = (a, b) => Math.abs(a - b) <= MIDI_STEP + 1e-9;
 
+// Of the tempi played within a grid step of `at`, the one played closest
+// to it (the later of two as close): two changes written a few ticks apart
+// play on neighbouring grid ticks.
+function closestPlayed(played, at) {
+  return played.reduce((best, tempo) => (Math.abs(tempo[0] - at) <= Math.abs(best[0] - at) + 1e-12 ? tempo : best));
+}
+
 /**
  * The written changes that do not play where and as they were written:
  * one line each. At one position the last one written wins, and a change
@@ -101,7 +108,7 @@ export function unplayedChanges(expected, tempos) {
     const played = tempos.filter(([q]) => near(q, at));
     if (!played.length && inForce !== null && Math.abs(inForce - bpm) <= BPM_TOLERANCE) continue;
     if (!played.length) faults.push(`no tempo plays at quarter ${at} (${bpm} bpm written)`);
-    else if (Math.abs(played.at(-1)[1] - bpm) > BPM_TOLERANCE) faults.push(`at quarter ${at}: ${played.at(-1)[1]} bpm played, ${bpm} written`);
+    else if (Math.abs(closestPlayed(played, at)[1] - bpm) > BPM_TOLERANCE) faults.push(`at quarter ${at}: ${closestPlayed(played, at)[1]} bpm played, ${bpm} written`);
     inForce = bpm;
   }
   return faults;

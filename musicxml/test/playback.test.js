@@ -12,6 +12,8 @@ const WRITTEN = [[4, 60], [5, 70], [6, 80], [8, 90]];
 const UNPLAYED = [
   { name: 'each change played where it was written', tempos: [[0, 100], [4, 60], [5, 70], [6, 80], [8, 90]], faults: [] },
   { name: 'changes played one grid step from where they were written', tempos: [[4 + MIDI_STEP, 60], [5 - MIDI_STEP, 70], [6, 80], [8, 90]], faults: [] },
+  { name: 'two changes a few ticks apart, played on neighbouring grid ticks', written: [[4, 60], [5 - 0.002, 140], [5 + 0.001, 90], [8, 90]], tempos: [[4, 60], [5 - MIDI_STEP, 140], [5, 90], [8, 90]], faults: [] },
+  { name: 'two changes a few ticks apart, the earlier played in place of the later', written: [[4, 60], [5 - 0.002, 140], [5 + 0.001, 90], [8, 90]], tempos: [[4, 60], [5, 140], [8, 90]], faults: ['at quarter 5.001: 140 bpm played, 90 written'] },
   { name: 'a change played two grid steps late', tempos: [[4, 60], [5 + 2 * MIDI_STEP, 70], [6, 80], [8, 90]], faults: ['no tempo plays at quarter 5 (70 bpm written)'] },
   { name: 'a change played 0.02 bpm off', tempos: [[4, 60], [5, 70.02], [6, 80], [8, 90]], faults: ['at quarter 5: 70.02 bpm played, 70 written'] },
   { name: 'a change missing', tempos: [[4, 60], [5, 70], [8, 90]], faults: ['no tempo plays at quarter 6 (80 bpm written)'] },
@@ -21,7 +23,7 @@ const UNPLAYED = [
 
 for (const row of UNPLAYED) {
   test(`unplayedChanges: ${row.name}`, () => {
-    assert.deepEqual(unplayedChanges(WRITTEN, row.tempos), row.faults);
+    assert.deepEqual(unplayedChanges(row.written ?? WRITTEN, row.tempos), row.faults);
   });
 }
 
