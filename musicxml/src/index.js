@@ -146,9 +146,9 @@ export function rampRegion(score, engine, options) {
   const { text = '', dropText = false } = options;
   const { deleted, created } = runRamp(score, engine, options);
   // Planned first: a ramp that cannot be written changes nothing.
-  const plan = planTempoRecords(score.parts[0], created, score.measures.map((m) => m.duration));
+  const plan = planTempoRecords(score.parts[0], created, score.measures.map((m) => m.duration), score);
   const removal = removalEdits(deleted, dropText, score.source);
-  editScore(score, [...removal, ...tempoPlanEdits(plan, text, score.source, score.scaled)]);
+  editScore(score, [...removal, ...tempoPlanEdits(plan, text, score.source)]);
   const records = created.map((r) => ({
     measure: r.measure,
     number: score.measures[r.measure - 1].number,
@@ -172,7 +172,7 @@ export function previewRamp(score, engine, options) {
   // Placed as the ramp places them; written marks go into the first part,
   // ahead of the other parts' marks of their measure, as the score reads
   // them back.
-  planTempoRecords(score.parts[0], created, score.measures.map((m) => m.duration));
+  planTempoRecords(score.parts[0], created, score.measures.map((m) => m.duration), score);
   const written = created.filter((record) => !record.unwritten).map((record) => ({
     measure: record.measure,
     number: score.measures[record.measure - 1].number,

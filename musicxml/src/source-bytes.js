@@ -75,7 +75,14 @@ export function openSource(bytes) {
     return byte;
   }
 
-  return { bytes, encoding, textStart, unit, feed, byteAt, ...scanners(bytes, encoding, unit) };
+  const scan = scanners(bytes, encoding, unit);
+  return { bytes, encoding, textStart, unit, feed, byteAt, lineEnd: lineEndOf(scan.codeAt, textStart, unit, bytes.length), ...scan };
+}
+
+// The file's line ending, as its first line ends: "\r\n" or "\n".
+function lineEndOf(codeAt, textStart, unit, length) {
+  for (let at = textStart; at < length; at += unit) if (codeAt(at) === 0x0a) return at > textStart && codeAt(at - unit) === 0x0d ? '\r\n' : '\n';
+  return '\n';
 }
 
 // A chunk ends before a UTF-8 continuation byte never, and in UTF-16 never

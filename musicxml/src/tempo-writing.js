@@ -28,11 +28,12 @@ import { TICKS_PER_QUARTER, tempoText } from './ticks.js';
  * go in `part` (the reader's first part) and how its divisions must be
  * scaled, without changing anything yet; refuses what cannot be written.
  */
-export function planTempoRecords(part, records, durations) {
+export function planTempoRecords(part, records, durations, numbers = null) {
   const byMeasure = groupByMeasure(records);
   for (const [measure, list] of byMeasure) placeRecords(list, durations[measure - 1]);
   const factor = records.length ? divisionsFactor(part, byMeasure) : 1n;
-  return { part, byMeasure, factor };
+  const scaling = factor > 1n && numbers ? scaleEdits(numbers.scaled, factor, numbers.source, part) : [];
+  return { part, byMeasure, factor, scaling };
 }
 
 // MuseScore holds positions on a grid of 480 a quarter, rounding to the
@@ -119,9 +120,9 @@ function divisionsFactor(part, byMeasure) {
  * the new marks after its last element that is not a barline nor removed.
  * `text`, when given, shows on the first mark; every other mark is hidden.
  */
-export function tempoPlanEdits(plan, text, source, scaled) {
+export function tempoPlanEdits(plan, text, source) {
   const { part, byMeasure, factor } = plan;
-  const edits = factor > 1n ? scaleEdits(scaled, factor) : [];
+  const edits = [...plan.scaling];
   let shownText = text || '';
   for (const [measure, list] of byMeasure) {
     const info = part.walk[measure - 1];
@@ -149,10 +150,13 @@ function insertionPoint(info, source) {
   return { at: info.openEnd, indent: indentBefore(source.tagStart(info.openEnd), source, '  ') };
 }
 
+// The line break and the blanks that begin the line of `start`, in the
+// file's own line endings.
 function indentBefore(start, source, extra) {
   const blank = source.blankBefore(start);
-  const text = blank < start ? source.textOf(blank, start) : '\n';
-  return text.replace(/^[^\n]*\n?/, '\n') + extra;
+  const text = blank < start ? source.textOf(blank, start) : '';
+  const line = /(\r\n|\n|\r)([^\r\n]*)$/.exec(text);
+  return (line ? line[1] + line[2] : source.lineEnd) + extra;
 }
 
 function marksMarkup(records, places, end, indent, shownText) {
@@ -196,18 +200,32 @@ function escapeAttribute(text) {
 
 // Every divisions, duration and offset of the part, and the attack and
 // release of its notes, times `factor`; the blanks around a number stay.
-function scaleEdits(scaled, factor) {
+// A number followed by markup inside its element (a comment, say) is
+// scaled in place; one that markup splits or leads cannot be, and the
+// ramp is refused before anything changes.
+function scaleEdits(scaled, factor, source, part) {
   const edits = [];
   for (const number of scaled) {
     const text = number.text.trim();
     const value = Number(text);
     if (text === '' || !Number.isFinite(value)) continue;
+    let end = number.end;
+    if (!number.raw) {
+      const markup = firstMarkup(source, number.start, number.end);
+      if (markup < number.end && source.textOf(number.start, markup).trim() !== text)
+        refuse(`part ${part.id}: the number "${text}" at byte ${number.start} stands among other markup, so its divisions cannot be scaled for the tempo marks' positions`, { code: 'divisions-unscalable' });
+      end = markup;
+    }
+    const own = number.raw ? number.text : source.textOf(number.start, end);
     const times = /^[+-]?\d+$/.test(text) ? String(BigInt(text) * factor) : String(value * Number(factor));
-    const lead = number.raw ? '' : /^\s*/.exec(number.text)[0];
-    const trail = number.raw ? '' : /\s*$/.exec(number.text)[0];
-    edits.push({ start: number.start, end: number.end, text: lead + times + trail });
+    edits.push({ start: number.start, end, text: /^\s*/.exec(own)[0] + times + /\s*$/.exec(own)[0] });
   }
   return edits;
+}
+
+function firstMarkup(source, start, end) {
+  for (let at = start; at < end; at += source.unit) if (source.codeAt(at) === 0x3c) return at;
+  return end;
 }
 
 // ---- removing tempo marks ---------------------------------------------------

@@ -10,8 +10,10 @@ import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 
+import { openScore, parseAfterAction, parseRegion, parseTempo, rampRegion, removeRegion } from '../src/index.js';
 import { metronomeText } from '../src/tempo-marks.js';
-import { DOM, command, demoScores, parse, removeFolder, temporaryFolder } from './helpers.js';
+import { DOM, command, demoScores, engine, parse, removeFolder, temporaryFolder } from './helpers.js';
+import { spliceFaults } from './splice-check.js';
 
 const SEED = Number(process.env.OSTREL_SEED || 20261218);
 const MUTATIONS = Number(process.env.OSTREL_MUTATIONS || 2000);
@@ -223,6 +225,17 @@ function canonical(text) {
   return [new DOM.XMLSerializer().serializeToString(header), ...parts.map((p) => `part ${p.getAttribute('id')}\n${canonicalPart(p)}`)].join('\n');
 }
 
+// The edits that the command's arguments make in `input`, made again
+// through the adapter.
+async function adapterEdits(input, args) {
+  const score = openScore(input, 'mutation.musicxml');
+  const option = (name) => args[args.indexOf(name) + 1];
+  const region = parseRegion(score.measures, option('--from'), option('--to'));
+  if (args[0] === 'remove') removeRegion(score, await engine(), region);
+  else rampRegion(score, await engine(), { region, start: parseTempo(option('--start'), 'start'), stop: parseTempo(option('--stop'), 'stop'), afterAction: parseAfterAction(option('--after')) });
+  return { edits: score.edits, encoding: score.encoding };
+}
+
 test(`seeded mutations of the demo scores never crash the command (${MUTATIONS} from seed ${SEED})`, async () => {
   const sources = Object.entries(demoScores()).map(([name, path]) => ({ name, doc: excerpt(path) }));
   const random = generator(SEED);
@@ -252,6 +265,8 @@ test(`seeded mutations of the demo scores never crash the command (${MUTATIONS} 
     assert.doesNotMatch(result.stderr, /\n\s+at /, `${where}: a stack trace`);
     if (result.status === 0) {
       assert.equal(canonical(readFileSync(output, 'utf8')), canonical(text), `${where}: something else than tempo marks changed`);
+      const { edits, encoding } = await adapterEdits(new TextEncoder().encode(text), args);
+      assert.deepEqual(spliceFaults(new TextEncoder().encode(text), new Uint8Array(readFileSync(output)), edits, encoding), [], `${where}: bytes other than tempo data changed`);
       tally.written += 1;
     } else {
       assert.ok([1, 2].includes(result.status), `${where}: status ${result.status}`);
