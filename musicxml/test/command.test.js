@@ -70,7 +70,7 @@ test('a measure or position not in the score names the valid ones, and nothing i
   const output = join(folder, 'never.musicxml');
   const cases = [
     [['--from', '4', '--to', '4'], /measure "4" is not in the score; it has measures 1 to 3/],
-    [['--from', '1:4096', '--to', '2'], /"4096" is no position in measure 1: it lasts 4096 ticks \(4\/4, 4 beats of 1024 ticks\), so a position is a tick from 0 to 4095 .* or a beat from beat1 to beat4\.984375 in steps of 1\/64 beat \(16 ticks\); its whole beats are beat1 to beat4/],
+    [['--from', '1:4096', '--to', '2'], /"4096" is no position in measure 1: it is past the measure's end; it lasts 4096 ticks \(4\/4, 4 beats of 1024 ticks\), so a position is a tick from 0 to 4095 .* or a beat from beat1 to beat4\.984375 in steps of 1\/64 beat \(16 ticks\); its whole beats are beat1 to beat4/],
     [['--from', '1', '--to', '2', '--start', 'quarter=60', '--stop', '8th=120'], /Start tempo is the same as stop tempo\./],
     [['--from', '1', '--to', '2', '--start', 'quarter=60', '--stop', 'quarter=700'], /The stop value is out of range\. Only values between 20 and 600 are allowed\./],
   ];
