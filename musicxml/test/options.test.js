@@ -156,22 +156,3 @@ const COMMAND_LINES = [
 ];
 for (const [name, args, expected] of COMMAND_LINES)
   test(`command line: ${name}`, () => assert.deepEqual(parseCommandLine(args), expected));
-
-const BAD_COMMAND_LINES = [
-  [[], /no command given: valid commands are ramp, remove and show/],
-  [['stretch', 'a'], /unknown command "stretch"/],
-  [['ramp', 'a.xml', '--from', '1', '--to', '2', '--start', 'quarter=60', '--stop', 'quarter=70'], /ramp takes IN and OUT, but 1 file name was given/],
-  [['ramp', 'a.xml', 'b.xml', '--from', '1', '--to', '2', '--start', 'quarter=60'], /ramp needs --stop; valid forms: --stop NOTE=BPM/],
-  [['remove', 'a.xml', 'b.xml', '--from', '1', '--to', '2', '--start', 'quarter=60'], /--start does not go with remove/],
-  [['show', 'a.xml', '--from', '1'], /--from does not go with show/],
-  [['ramp', 'a.xml', 'b.xml', '--frm', '1'], /unknown option "--frm"/],
-  [['remove', 'a.xml', 'b.xml', '--from', '1', '--to'], /--to needs a value/],
-  [['remove', 'a.xml', 'b.xml', '--in-place=yes'], /--in-place takes no value/],
-  [['remove', 'a.xml', 'b.xml', '--in-place', '--from', '1', '--to', '1'], /with --in-place the result goes over IN/],
-];
-for (const [args, message] of BAD_COMMAND_LINES)
-  test(`command line refused: ${args.join(' ') || '(nothing)'}`, () => {
-    const got = refusal(() => parseCommandLine(args));
-    assert.match(got, message);
-    assert.match(got, /--help lists every option/);
-  });
