@@ -152,6 +152,9 @@ const COMMAND_LINES = [
   ['in place', ['remove', 'a.mxl', '--in-place', '--from', '2', '--to', '3', '--drop-text'],
     { command: 'remove', input: 'a.mxl', output: 'a.mxl', options: { inPlace: true, from: '2', to: '3', dropText: true } }],
   ['show', ['show', 'a.musicxml'], { command: 'show', input: 'a.musicxml', output: 'a.musicxml', options: {} }],
+  ['quiet, options before the files, a file after --', ['show', '--quiet', '--', '-odd.musicxml'], { command: 'show', input: '-odd.musicxml', output: '-odd.musicxml', options: { quiet: true } }],
+  ['a value that begins with a dash, after "="', ['ramp', 'a.xml', 'b.MXL', '--from=1', '--to', '2', '--start', 'quarter=60', '--stop', 'quarter=70', '--text=-accel-'],
+    { command: 'ramp', input: 'a.xml', output: 'b.MXL', options: { from: '1', to: '2', start: 'quarter=60', stop: 'quarter=70', text: '-accel-' } }],
   ['help', ['ramp', '--help'], { command: 'help' }],
 ];
 for (const [name, args, expected] of COMMAND_LINES)
