@@ -164,7 +164,7 @@ function checkFiles(command, files, options) {
   for (const name of REQUIRED[command])
     if (options[name] === undefined) usageError(`${command} needs --${name}; valid forms: --${name} ${OPTIONS[name].forms}`);
   if (wanted === 2 && !formatOfName(files[1]))
-    refuse(`OUT "${files[1]}" names no format of score: its name must end in ${OUTPUT_EXTENSIONS.join(', ')} (.mxl writes a compressed archive, the others plain MusicXML)`);
+    refuse(`OUT "${files[1]}" names no format of score: its name must end in ${OUTPUT_EXTENSIONS.slice(0, -1).join(', ')} or ${OUTPUT_EXTENSIONS.at(-1)} (.mxl writes a compressed archive, the others plain MusicXML)`);
   return { command, input: files[0], output: wanted === 1 ? files[0] : files[1], options };
 }
 

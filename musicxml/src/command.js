@@ -16,6 +16,7 @@ import { fileURLToPath } from 'node:url';
 import { DOMParser, XMLSerializer } from '@xmldom/xmldom';
 
 import { USAGE, parseCommandLine } from './command-line.js';
+import { looksLikeZip } from './container.js';
 import { checkOutput, readInput, writeAtomically } from './files.js';
 import {
   checkTempi,
@@ -83,10 +84,13 @@ function sameFile(a, b) {
 }
 
 // The root file's MusicXML text as a list of pieces: the score written
-// without its archive, whatever it came in.
+// without its archive, whatever it came in. An archive here would be
+// written inside another or as plain text, so it is a fault.
 function rootPieces(score) {
-  const written = serializeScore({ ...score, container: null }, DOM);
-  return Array.isArray(written) ? written : [written];
+  const written = serializeScore({ ...score, format: 'musicxml', container: null }, DOM);
+  const pieces = Array.isArray(written) ? written : [written];
+  if (pieces.length && looksLikeZip(pieces[0])) throw new Error('the writer gave an archive where the score\'s MusicXML text was asked for');
+  return pieces;
 }
 
 async function run(args, out, progress) {

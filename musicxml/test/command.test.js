@@ -92,7 +92,7 @@ const RUNS = [
   ['--from at a measure\'s end', ['remove', '@good.musicxml', '@out.musicxml', '--from', '1:end', '--to', '2'], { 'good.musicxml': GOOD }, 2, 'stderr', /--from "1:end" cannot start at a measure's end/],
   ['--to with no measure', ['remove', '@good.musicxml', '@out.musicxml', '--from', '1', '--to', ':512'], { 'good.musicxml': GOOD }, 2, 'stderr', /--to ":512" names no measure before its ":"/],
   ['an empty --from', ['remove', '@good.musicxml', '@out.musicxml', '--from=', '--to', '2'], { 'good.musicxml': GOOD }, 2, 'stderr', /--from "" is empty/],
-  ['OUT of no score format', ['ramp', '@good.musicxml', '@out.txt', ...RAMP], { 'good.musicxml': GOOD }, 2, 'stderr', /OUT "\S*out\.txt" names no format of score: its name must end in \.musicxml, \.xml, \.mxl/],
+  ['OUT of no score format', ['ramp', '@good.musicxml', '@out.txt', ...RAMP], { 'good.musicxml': GOOD }, 2, 'stderr', /OUT "\S*out\.txt" names no format of score: its name must end in \.musicxml, \.xml or \.mxl \(\.mxl writes a compressed archive, the others plain MusicXML\)\n$/],
   ['OUT is IN', ['ramp', '@good.musicxml', '@good.musicxml', ...RAMP], { 'good.musicxml': GOOD }, 2, 'stderr', /OUT is IN \(\S*good\.musicxml\); the command never overwrites its input unless asked: give --in-place and no OUT/],
 
   // The command line itself.
