@@ -1,8 +1,13 @@
 // The command line of `ostrel-tempo`: what to do, on which files, with which
-// options, in the demo's forms. Parsing only; the files are read and written
-// by the command itself (bin/ostrel-tempo.js).
+// options, in the demo's forms. Parsing and the checks that need no score:
+// the options and files a command takes, each option once, the forms of
+// the values and their ranges, OUT's format. The files are read and written
+// by the command itself (src/command.js).
+import { parseArgs } from 'node:util';
+
 import { refuse } from './errors.js';
-import { AFTER_FORMS, FROM_FORMS, TEMPO_FORMS, TO_FORMS } from './options.js';
+import { AFTER_FORMS, FROM_FORMS, POSITION_FORMS, TEMPO_FORMS, TO_FORMS, parseAfterAction, parseTempo } from './options.js';
+import { OUTPUT_EXTENSIONS, formatOfName } from './output-format.js';
 
 export const USAGE = `usage:
   ostrel-tempo ramp IN OUT --from M[:P] --to M[:P|end] --start [dotted-]NOTE=BPM --stop [dotted-]NOTE=BPM [--after none|stop|start]
@@ -11,7 +16,8 @@ export const USAGE = `usage:
 
 Lays a smooth accelerando or ritardando into a MusicXML score's tempo (ramp),
 takes the tempo out of a region (remove), or prints the tempo map (show).
-IN and OUT are .musicxml, .xml or .mxl files; OUT gets the format of IN.
+IN is a .musicxml, .xml or .mxl file; OUT's name chooses the format written:
+.mxl a compressed archive, .musicxml or .xml plain MusicXML.
 
   --from M[:P]          where the region starts: measure M as the score numbers
                         it (#N for the N-th measure), at position P (default 0)
@@ -29,24 +35,35 @@ IN and OUT are .musicxml, .xml or .mxl files; OUT gets the format of IN.
                         mark; otherwise every new mark is hidden
   --drop-text           old tempo marks in the region lose their text too
                         (otherwise only their playback tempo goes)
-  --in-place            write the result over IN (then OUT is not given)
-  --help                this text
+  --in-place            write the result over IN, in IN's format (then OUT is
+                        not given)
+  --quiet               no progress lines on standard error
+  -h, --help            this text
 `;
 
-const VALUE_OPTIONS = {
-  '--from': FROM_FORMS,
-  '--to': TO_FORMS,
-  '--start': TEMPO_FORMS,
-  '--stop': TEMPO_FORMS,
-  '--after': AFTER_FORMS,
-  '--text': 'TEXT',
+// Every option, as parseArgs takes them, with the forms a refusal names.
+const OPTIONS = {
+  from: { type: 'string', forms: FROM_FORMS },
+  to: { type: 'string', forms: TO_FORMS },
+  start: { type: 'string', forms: TEMPO_FORMS },
+  stop: { type: 'string', forms: TEMPO_FORMS },
+  after: { type: 'string', forms: AFTER_FORMS },
+  text: { type: 'string', forms: 'TEXT' },
+  'drop-text': { type: 'boolean' },
+  'in-place': { type: 'boolean' },
+  quiet: { type: 'boolean' },
+  help: { type: 'boolean', short: 'h' },
 };
-const FLAG_OPTIONS = ['--in-place', '--drop-text', '--help', '-h'];
-const ALLOWED = {
-  ramp: ['--from', '--to', '--start', '--stop', '--after', '--text', '--drop-text', '--in-place'],
-  remove: ['--from', '--to', '--drop-text', '--in-place'],
-  show: [],
+const PARSE_OPTIONS = Object.fromEntries(Object.entries(OPTIONS).map(([name, { type, short }]) => [name, short ? { type, short } : { type }]));
+
+const COMMANDS = {
+  ramp: ['from', 'to', 'start', 'stop', 'after', 'text', 'drop-text', 'in-place', 'quiet'],
+  remove: ['from', 'to', 'drop-text', 'in-place', 'quiet'],
+  show: ['quiet'],
 };
+const REQUIRED = { ramp: ['from', 'to', 'start', 'stop'], remove: ['from', 'to'], show: [] };
+// The options' names in what parseCommandLine gives.
+const KEYS = { 'drop-text': 'dropText', 'in-place': 'inPlace' };
 
 function usageError(message) {
   refuse(`${message}\n(ostrel-tempo --help lists every option)`);
@@ -54,43 +71,87 @@ function usageError(message) {
 
 /**
  * { command, input, output, options: { from, to, start, stop, after, text,
- * dropText, inPlace } } from the arguments after the program's name, or
- * { command: 'help' }.
+ * dropText, inPlace, quiet } } from the arguments after the program's name,
+ * or { command: 'help' }. Refuses what needs no score to judge: a bad or
+ * repeated option, a wrong count of files, a value of the wrong form or
+ * out of range, an OUT whose name says no format.
  */
 export function parseCommandLine(args) {
-  if (!args.length) usageError('no command given: valid commands are ramp, remove and show');
-  const [command, ...rest] = args;
-  if (command === '--help' || command === '-h' || command === 'help') return { command: 'help' };
-  if (!ALLOWED[command]) usageError(`unknown command "${command}": valid commands are ramp, remove and show`);
-  const files = [];
-  const options = {};
-  for (let i = 0; i < rest.length; i += 1) {
-    const argument = rest[i];
-    if (!argument.startsWith('--') && argument !== '-h') {
-      files.push(argument);
-      continue;
-    }
-    const equals = argument.indexOf('=');
-    const name = equals < 0 ? argument : argument.slice(0, equals);
-    if (name === '--help' || name === '-h') return { command: 'help' };
-    if (!(name in VALUE_OPTIONS) && !FLAG_OPTIONS.includes(name))
-      usageError(`unknown option "${argument}"`);
-    if (!ALLOWED[command].includes(name))
-      usageError(`${name} does not go with ${command}; ${command} takes ${ALLOWED[command].join(', ') || 'no options'}`);
-    if (FLAG_OPTIONS.includes(name)) {
-      if (equals >= 0) usageError(`${name} takes no value`);
-      options[name === '--in-place' ? 'inPlace' : 'dropText'] = true;
-      continue;
-    }
-    let value = equals < 0 ? rest[i + 1] : argument.slice(equals + 1);
-    if (equals < 0) {
-      if (value === undefined) usageError(`${name} needs a value; valid forms: ${name} ${VALUE_OPTIONS[name]}`);
-      i += 1;
-    }
-    value = String(value);
-    options[name.slice(2)] = value;
+  // A loose reading first: it never fails, so it finds --help anywhere and
+  // the token that a strict reading stumbles on.
+  const loose = parseArgs({ args, options: PARSE_OPTIONS, strict: false, allowPositionals: true, tokens: true });
+  const optionTokens = loose.tokens.filter((token) => token.kind === 'option');
+  if (optionTokens.some((token) => token.name === 'help') || loose.positionals[0] === 'help') return { command: 'help' };
+  const [command, ...files] = loose.positionals;
+  if (command === undefined) usageError('no command given: valid commands are ramp, remove and show');
+  if (!COMMANDS[command]) usageError(`unknown command "${command}": valid commands are ramp, remove and show`);
+  let strict;
+  try {
+    strict = parseArgs({ args, options: PARSE_OPTIONS, strict: true, allowPositionals: true, tokens: true });
+  } catch (error) {
+    usageError(strictFailure(args, optionTokens) ?? String(error.message).split('\n')[0]);
   }
-  return checkFiles(command, files, options);
+  checkOnce(strict.tokens.filter((token) => token.kind === 'option'));
+  for (const token of strict.tokens)
+    if (token.kind === 'option' && !COMMANDS[command].includes(token.name))
+      usageError(`${token.rawName} does not go with ${command}; ${command} takes ${COMMANDS[command].map((n) => `--${n}`).join(', ')}`);
+  const options = {};
+  for (const [name, value] of Object.entries(strict.values)) options[KEYS[name] ?? name] = value;
+  const request = checkFiles(command, strict.positionals.slice(1), options);
+  checkValues(options);
+  return request;
+}
+
+// The message for what a strict reading refuses, from the loose reading's
+// tokens: the first unknown option, a value given to a flag, a value missing.
+function strictFailure(args, tokens) {
+  for (const token of tokens) {
+    const option = OPTIONS[token.name];
+    const typed = args[token.index];
+    if (!option) {
+      const near = nearestOption(token.name);
+      return `unknown option "${typed}"${near ? `; did you mean --${near}?` : ''}`;
+    }
+    if (option.type === 'boolean' && token.value !== undefined) return `${token.rawName} takes no value`;
+    if (option.type === 'string' && (token.value === undefined || (!token.inlineValue && token.value.startsWith('-')))) {
+      const dash = token.value === undefined ? '' : ` (a value that begins with "-" goes after "=": ${token.rawName}=${token.value})`;
+      return `${token.rawName} needs a value${dash}; valid forms: ${token.rawName} ${option.forms}`;
+    }
+  }
+  return null;
+}
+
+// The option whose name is at most two edits away from `name`, if one is.
+function nearestOption(name) {
+  let best = null;
+  for (const candidate of Object.keys(OPTIONS)) {
+    const distance = editDistance(name, candidate);
+    if (distance <= 2 && (!best || distance < best.distance)) best = { candidate, distance };
+  }
+  return best && best.candidate;
+}
+
+function editDistance(a, b) {
+  let row = Array.from({ length: b.length + 1 }, (_, j) => j);
+  for (let i = 1; i <= a.length; i += 1) {
+    const next = [i];
+    for (let j = 1; j <= b.length; j += 1)
+      next[j] = Math.min(row[j] + 1, next[j - 1] + 1, row[j - 1] + (a[i - 1] === b[j - 1] ? 0 : 1));
+    row = next;
+  }
+  return row[b.length];
+}
+
+function checkOnce(tokens) {
+  const seen = new Map();
+  for (const token of tokens) {
+    const first = seen.get(token.name);
+    if (first) {
+      const values = first.value === undefined ? '' : ` ("${first.value}" and "${token.value}")`;
+      usageError(`--${token.name} is given twice${values}; give it once`);
+    }
+    seen.set(token.name, token);
+  }
 }
 
 function checkFiles(command, files, options) {
@@ -100,9 +161,37 @@ function checkFiles(command, files, options) {
     const hint = options.inPlace ? ' (with --in-place the result goes over IN, so OUT is not given)' : '';
     usageError(`${command} takes ${names}, but ${files.length} file name${files.length === 1 ? ' was' : 's were'} given${hint}`);
   }
-  for (const name of command === 'show' ? [] : ['from', 'to'])
-    if (options[name] === undefined) usageError(`${command} needs --${name}; valid forms: --${name} ${VALUE_OPTIONS[`--${name}`]}`);
-  for (const name of command === 'ramp' ? ['start', 'stop'] : [])
-    if (options[name] === undefined) usageError(`ramp needs --${name}; valid forms: --${name} ${TEMPO_FORMS}`);
+  for (const name of REQUIRED[command])
+    if (options[name] === undefined) usageError(`${command} needs --${name}; valid forms: --${name} ${OPTIONS[name].forms}`);
+  if (wanted === 2 && !formatOfName(files[1]))
+    refuse(`OUT "${files[1]}" names no format of score: its name must end in ${OUTPUT_EXTENSIONS.slice(0, -1).join(', ')} or ${OUTPUT_EXTENSIONS.at(-1)} (.mxl writes a compressed archive, the others plain MusicXML)`);
   return { command, input: files[0], output: wanted === 1 ? files[0] : files[1], options };
+}
+
+// The values' forms and ranges, which need no score: the tempi, the
+// after-action, and the form of the region's ends (whether a measure or a
+// position is in the score is for the score to say).
+function checkValues(options) {
+  if (options.start !== undefined) parseTempo(options.start, 'start');
+  if (options.stop !== undefined) parseTempo(options.stop, 'stop');
+  if (options.after !== undefined) parseAfterAction(options.after);
+  if (options.from !== undefined) checkRegionEnd(options.from, '--from', FROM_FORMS, false);
+  if (options.to !== undefined) checkRegionEnd(options.to, '--to', TO_FORMS, true);
+}
+
+// MEASURE, MEASURE:POSITION or (for the end) MEASURE:end, split at the last
+// colon as the region is read; a position is a tick or a beat.
+function checkRegionEnd(text, option, forms, endAllowed) {
+  const value = String(text).trim();
+  const colon = value.lastIndexOf(':');
+  const measure = colon < 0 ? value : value.slice(0, colon);
+  const position = colon < 0 ? null : value.slice(colon + 1);
+  const bad = (why) => refuse(`${option} "${text}" ${why}; valid forms: ${option} ${forms}, a position being ${POSITION_FORMS}`);
+  if (!measure) bad(value ? 'names no measure before its ":"' : 'is empty');
+  if (position === null || /^\d+$/.test(position) || /^beat\d+(?:\.\d+)?$/.test(position)) return;
+  if (position === 'end') {
+    if (!endAllowed) bad('cannot start at a measure\'s end (":end" goes with --to)');
+    return;
+  }
+  bad(`has "${position}" after its ":", which is no position`);
 }

@@ -1,28 +1,36 @@
 // The ostrel-tempo command: reads IN, works on it in memory and writes OUT
 // atomically (a temporary file beside it, then a rename), so that a refusal
 // or a fault leaves no half-written file, and it never touches IN unless
-// asked (--in-place).
+// asked (--in-place). OUT's name chooses the format written; --in-place
+// keeps IN's.
 //
-// Exit status: 0 done, 1 the input was refused, 2 a bad command line,
-// 3 a fault of the command itself (reported without a stack trace unless
-// OSTREL_DEBUG is set).
-import { closeSync, fsyncSync, openSync, readFileSync, realpathSync, renameSync, statSync, unlinkSync, writeSync } from 'node:fs';
+// Exit status: 0 done; 1 a file refused (IN cannot be read or is no score
+// it can read, the region is not in the score, OUT cannot be written);
+// 2 a bad command line, with every option value that needs no score to
+// judge; 3 a fault of the command itself (reported without a stack trace
+// unless OSTREL_DEBUG is set).
+import { readFileSync, realpathSync, statSync } from 'node:fs';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { USAGE, parseCommandLine } from './command-line.js';
+import { checkOutput, readInput, writeAtomically } from './files.js';
 import {
+  checkTempi,
   isRefusal,
   loadEngine,
+  noteTempoToHostTempo,
   openScore,
   parseAfterAction,
   parseRegion,
   parseTempo,
   rampRegion,
   removeRegion,
-  scorePieces,
+  rootFilePieces,
   tempoMap,
 } from './index.js';
+import { formatOfName, scoreFilePieces } from './output-format.js';
+import { createProgress } from './progress.js';
 import { describeRamp, describeRemoval, formatTempoMap } from './report.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -36,11 +44,13 @@ function commandLineError(message) {
   return error;
 }
 
-function readInput(path) {
+// Runs `check`; a refusal from it is one of the command line (status 2).
+function asCommandLine(check) {
   try {
-    return readFileSync(path);
+    return check();
   } catch (error) {
-    throw refusal(`cannot read ${path}: ${error.code === 'ENOENT' ? 'no such file' : error.message}`);
+    if (isRefusal(error)) throw commandLineError(error.message);
+    throw error;
   }
 }
 
@@ -69,40 +79,14 @@ function sameFile(a, b) {
   }
 }
 
-// A temporary file in OUT's folder, written piece by piece, synced, then
-// renamed over OUT.
-function writeAtomically(path, pieces, mode) {
-  const temporary = join(dirname(path), `.${basename(path)}.${process.pid}.${Date.now()}.tmp`);
-  let fd;
-  try {
-    fd = openSync(temporary, 'wx', mode ?? 0o644);
-    for (const piece of pieces) {
-      let written = 0;
-      while (written < piece.length) written += writeSync(fd, piece, written, piece.length - written);
-    }
-    fsyncSync(fd);
-    closeSync(fd);
-    fd = undefined;
-    renameSync(temporary, path);
-  } catch (error) {
-    if (fd !== undefined) closeSync(fd);
-    try {
-      unlinkSync(temporary);
-    } catch {
-      // It was never made, or the rename took it.
-    }
-    throw refusal(`cannot write ${path}: ${error.code === 'ENOENT' ? 'no such folder' : error.message}`);
-  }
+// The root file's MusicXML text as a list of pieces: the input's own bytes
+// with the edits between them, whatever the archive around it.
+function rootPieces(score) {
+  return rootFilePieces(score);
 }
 
-async function run(args, out) {
-  let request;
-  try {
-    request = parseCommandLine(args);
-  } catch (error) {
-    if (isRefusal(error)) throw commandLineError(error.message);
-    throw error;
-  }
+async function run(args, out, progress) {
+  const request = asCommandLine(() => parseCommandLine(args));
   if (request.command === 'help') {
     out.write(USAGE);
     return;
@@ -110,17 +94,32 @@ async function run(args, out) {
   const { command, input, output, options } = request;
   if (command !== 'show' && !options.inPlace && sameFile(input, output))
     throw commandLineError(`OUT is IN (${output}); the command never overwrites its input unless asked: give --in-place and no OUT`);
-  // The options that need no score are checked before the file is read.
-  const start = options.start === undefined ? null : parseTempo(options.start, 'start');
-  const stop = options.stop === undefined ? null : parseTempo(options.stop, 'stop');
-  const afterAction = options.after === undefined ? 1 : parseAfterAction(options.after);
-  const score = openScore(readInput(input), basename(input));
+  const reporter = progress(options.quiet);
+  let engine = null;
+  let start = null;
+  let stop = null;
+  let afterAction = 1;
+  if (command !== 'show') {
+    // What needs no score is judged before the file is read: the tempi (the
+    // same speed by the engine's values) and whether OUT can be written.
+    engine = await readEngine();
+    if (command === 'ramp') {
+      start = parseTempo(options.start, 'start');
+      stop = parseTempo(options.stop, 'stop');
+      afterAction = options.after === undefined ? 1 : parseAfterAction(options.after);
+      asCommandLine(() => checkTempi(start, stop, (n, b, m) => noteTempoToHostTempo(engine, n, b, m)));
+    }
+    checkOutput(output);
+  }
+  const reading = reporter.start(`reading ${input}`);
+  const score = openScore(readInput(input), basename(input), { onProgress: reading.update });
+  reading.end();
   if (command === 'show') {
     out.write(formatTempoMap(score, tempoMap(score)));
     return;
   }
   const region = parseRegion(score.measures, options.from, options.to);
-  const engine = await readEngine();
+  const working = reporter.start(command === 'ramp' ? 'laying the ramp' : 'removing the tempo');
   let message;
   if (command === 'ramp') {
     const result = rampRegion(score, engine, { region, start, stop, afterAction, text: options.text, dropText: options.dropText });
@@ -129,19 +128,32 @@ async function run(args, out) {
     const count = removeRegion(score, engine, region, { dropText: options.dropText });
     message = describeRemoval(score, region, count, output);
   }
-  writeAtomically(output, scorePieces(score), options.inPlace ? statSync(input).mode & 0o7777 : undefined);
+  working.end();
+  const writing = reporter.start(`writing ${output}`);
+  const format = options.inPlace ? score.format : formatOfName(output);
+  const pieces = scoreFilePieces(rootPieces(score), format, score.format === 'mxl' ? score.container : null, output);
+  writeAtomically(output, pieces, { mode: options.inPlace ? statSync(input).mode & 0o7777 : undefined, onProgress: writing.update });
+  writing.end();
   out.write(message);
 }
 
 /**
  * Runs the command with `args` (the arguments after the program's name),
- * writing to `out` and `err` (streams with write()); gives the exit status.
+ * writing to `out` and `err` (streams with write(); progress lines go to
+ * `err`, in place when its isTTY is set); gives the exit status. `clock`
+ * (milliseconds) times the progress lines.
  */
-export async function runCommand(args, out = process.stdout, err = process.stderr) {
+export async function runCommand(args, out = process.stdout, err = process.stderr, { clock } = {}) {
+  let reporter = null;
+  const progress = (quiet) => {
+    reporter = createProgress({ stream: err, clock, quiet });
+    return reporter;
+  };
   try {
-    await run(args, out);
+    await run(args, out, progress);
     return 0;
   } catch (error) {
+    if (reporter) reporter.interrupt();
     if (error && error.name === COMMAND_LINE_ERROR) {
       err.write(`ostrel-tempo: ${error.message}\n`);
       return 2;

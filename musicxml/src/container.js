@@ -66,3 +66,31 @@ export function writeContainer(container, rootBytes) {
   }
   return zipSync(files);
 }
+
+const MIMETYPE = 'application/vnd.recordare.musicxml';
+
+function attributeText(text) {
+  return String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/"/g, '&quot;');
+}
+
+/**
+ * A new compressed MusicXML archive holding `rootBytes` as `rootPath`: the
+ * "mimetype" entry first and stored, META-INF/container.xml naming the root
+ * file, then the root file.
+ */
+export function buildContainer(rootPath, rootBytes) {
+  const container = `<?xml version="1.0" encoding="UTF-8"?>
+<container>
+  <rootfiles>
+    <rootfile full-path="${attributeText(rootPath)}" media-type="application/vnd.recordare.musicxml+xml"/>
+  </rootfiles>
+</container>
+`;
+  const mtime = new Date(1980, 0, 1);
+  const encoder = new TextEncoder();
+  const files = {};
+  files.mimetype = [encoder.encode(MIMETYPE), { level: 0, mtime }];
+  files[CONTAINER_PATH] = [encoder.encode(container), { level: 6, mtime }];
+  files[rootPath] = [rootBytes, { level: 6, mtime }];
+  return zipSync(files);
+}

@@ -32,7 +32,7 @@ import {
 } from './engine.js';
 import { refuse, isRefusal } from './errors.js';
 import { checkTempi, rampSettings } from './options.js';
-import { editScore, openScoreDocument, scorePieces as writtenPieces, settleScore } from './score.js';
+import { editScore, openScoreDocument, rootPieces, scorePieces as writtenPieces, settleScore } from './score.js';
 import { joinPieces } from './source-bytes.js';
 import { scoreHost } from './score-host.js';
 import { END_OF_MEASURE, bpmFromHostTempo, tempoText } from './ticks.js';
@@ -81,6 +81,11 @@ export function openScore(bytes, fileName, { onProgress } = {}) {
 /** The score's bytes in its own format (.mxl stays an archive), as pieces to write in turn. */
 export function scorePieces(score) {
   return writtenPieces(score);
+}
+
+/** The score's MusicXML file itself, without the archive an .mxl wraps around it, as pieces. */
+export function rootFilePieces(score) {
+  return rootPieces(score);
 }
 
 /** The score's bytes in its own format, in one array. */

@@ -126,21 +126,42 @@ export function describeMeasureNumbers(measures) {
 /**
  * A position inside `measure` in ticks, from a tick ("512") or a beat of
  * the measure's time signature ("beat2", "beat2.5"; beat1 is its start).
+ * A refusal says why the position is not in the measure (past its end, off
+ * the tick grid, too many decimals), then names the positions it has.
  */
 export function parsePosition(text, measure) {
   const wanted = String(text).trim();
-  const beat = /^beat(\d{1,6}(?:\.\d{1,6})?)$/.exec(wanted);
-  let ticks = null;
-  if (beat) ticks = (Number(beat[1]) - 1) * measure.beatTicks;
-  else if (/^\d{1,10}$/.test(wanted)) ticks = Number(wanted);
-  if (ticks === null || !Number.isInteger(ticks) || ticks < 0 || ticks >= measure.duration)
-    refuse(`"${wanted}" is no position in measure ${measure.number}: ${describePositions(measure)}`);
+  const { ticks, reason } = positionTicks(wanted, measure);
+  if (reason) refuse(`"${wanted}" is no position in measure ${measure.number}: ${reason}; ${describePositions(measure)}`);
   return ticks;
 }
 
 // A beat option has at most this many decimals, so a part of a beat that
 // falls on a tick may still be one that cannot be written.
 const BEAT_DECIMALS = 6;
+
+// { ticks } of a position, or { reason } it is not one of the measure's.
+// A beat is worked out exactly, in parts of a beat as fine as its decimals,
+// so no rounding takes or refuses it wrongly.
+function positionTicks(text, measure) {
+  const duration = BigInt(Math.max(0, Math.round(measure.duration)));
+  if (/^\d+$/.test(text)) {
+    const tick = BigInt(text);
+    if (tick >= duration) return { reason: 'it is past the measure\'s end' };
+    return { ticks: Number(tick) };
+  }
+  const beat = /^beat(\d+)(?:\.(\d+))?$/.exec(text);
+  if (!beat) return { reason: 'it is neither a tick (such as 512) nor a beat (such as beat2.5)' };
+  const [, whole, decimals = ''] = beat;
+  if (BigInt(whole) < 1n) return { reason: 'beats count from beat1, the measure\'s start' };
+  const scale = 10n ** BigInt(decimals.length);
+  // The position in ticks × scale.
+  const scaled = ((BigInt(whole) - 1n) * scale + BigInt(decimals || '0')) * BigInt(Math.round(measure.beatTicks));
+  if (scaled >= duration * scale) return { reason: 'it is past the measure\'s end' };
+  if (decimals.length > BEAT_DECIMALS) return { reason: `it has too many decimals (${decimals.length}; a beat has at most ${BEAT_DECIMALS})` };
+  if (scaled % scale !== 0n) return { reason: `it is off the tick grid: it falls between ticks ${scaled / scale} and ${scaled / scale + 1n}` };
+  return { ticks: Number(scaled / scale) };
+}
 
 /**
  * The positions of `measure` as a refusal names them: the ticks, and the

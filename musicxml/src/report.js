@@ -7,14 +7,41 @@ function round(number, places) {
   return String(Math.round(number * factor) / factor);
 }
 
-/** The tempo map (rows as tempoMap gives them) as a text table. */
+// The quarter bpm of a mark as the file writes it ("60", "59.9992"): the
+// reader's text of it when it gives one, else its number.
+function bpmAsWritten(mark) {
+  return mark.bpmText ?? String(mark.bpm);
+}
+
+// The rows with the text of their marks' tempi: a row that carries none
+// takes it from its mark in the score (same measure, position, part and
+// tempo value, in order).
+function withWrittenBpm(score, rows) {
+  const key = (m) => `${m.measure}:${m.position}:${m.part}:${m.tempoValue}`;
+  const marks = new Map();
+  for (const mark of score.tempoMarks ?? []) {
+    if (!marks.has(key(mark))) marks.set(key(mark), []);
+    marks.get(key(mark)).push(mark);
+  }
+  return rows.map((row) => {
+    const mark = row.bpmText === undefined && marks.has(key(row)) ? marks.get(key(row)).shift() : undefined;
+    return { ...row, bpm: bpmAsWritten(mark && mark.bpmText !== undefined ? mark : row) };
+  });
+}
+
+/**
+ * The tempo map (rows as tempoMap gives them) as a text table, for a
+ * musician: measure, beat, the quarter bpm as the file writes it, the
+ * position in ticks, part, text. (The engine's host tempo value is left out:
+ * it is the quarter bpm × 1024 × 65536 / 60000.)
+ */
 export function formatTempoMap(score, rows) {
-  const header = ['measure', 'position', 'beat', 'host tempo', 'quarter bpm', 'part', 'text'];
-  const lines = rows.map((row) => [
-    row.number, String(row.position), round(row.beat, 3), String(row.tempoValue), round(row.bpm, 4), row.part, row.text,
+  const header = ['measure', 'beat', 'quarter bpm', 'position', 'part', 'text'];
+  const lines = withWrittenBpm(score, rows).map((row) => [
+    row.number, round(row.beat, 3), row.bpm, String(row.position), row.part, row.text,
   ]);
   const widths = header.map((h, i) => Math.max(h.length, ...lines.map((l) => l[i].length)));
-  const format = (cells) => cells.map((c, i) => (i < 5 ? c.padStart(widths[i]) : c.padEnd(widths[i]))).join('  ').trimEnd();
+  const format = (cells) => cells.map((c, i) => (i < 4 ? c.padStart(widths[i]) : c.padEnd(widths[i]))).join('  ').trimEnd();
   const title = score.title ? `"${score.title}", ` : '';
   const summary = `${title}${score.measures.length} measures, ${score.parts.length} part${score.parts.length === 1 ? '' : 's'}, ${rows.length} tempo mark${rows.length === 1 ? '' : 's'}`;
   if (!rows.length) return `${summary}\n`;

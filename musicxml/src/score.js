@@ -63,7 +63,8 @@ export function settleScore(score) {
   readInto(score, bytes);
 }
 
-function rootPieces(score) {
+/** The root MusicXML file's bytes (inside an archive, the score's own file), as pieces. */
+export function rootPieces(score) {
   const { bytes, encoding } = score.source;
   return score.edits ? splice(bytes, score.edits, encoding) : [bytes];
 }

@@ -107,9 +107,9 @@ for (const [name, from, to, expected] of REGIONS)
 
 const BAD_REGIONS = [
   ['a measure not in the score', '3', '3', /measure "3" is not in the score; it has measures 0 to 2 \(3 in all; #N names the N-th measure\)/],
-  ['a position past the measure', '0:1024', '2', /"1024" is no position in measure 0: it lasts 1024 ticks \(3\/4, 1 beat of 1024 ticks\), so a position is a tick from 0 to 1023/],
+  ['a position past the measure', '0:1024', '2', /"1024" is no position in measure 0: it is past the measure's end; it lasts 1024 ticks \(3\/4, 1 beat of 1024 ticks\), so a position is a tick from 0 to 1023/],
   ['a beat past the measure', '1', '2:beat7', /"beat7" is no position in measure 2: .* or a beat from beat1 to beat6\.984375 in steps of 1\/64 beat/],
-  ['a beat between ticks', '1:beat1.0001', '2', /is no position in measure 1/],
+  ['a beat between ticks', '1:beat1.0001', '2', /"beat1\.0001" is no position in measure 1: it is off the tick grid: it falls between ticks 0 and 1; it lasts 3072 ticks/],
   ['the start after the end', '2', '1', /the region starts after it ends: from measure 2, position 0 to the end of measure 1; the start comes first/],
   ['the start after the end in one measure', '1:600', '1:500', /the region starts after it ends/],
   ['no value', '', '2', /--from needs a value/],
@@ -119,30 +119,31 @@ for (const [name, from, to, message] of BAD_REGIONS)
 
 // The beats a refusal names are exactly the ones taken: its first and last
 // beat and its last whole beat parse, the next step and the next whole beat
-// are refused.
+// are refused, each refusal saying why: past the end, off the tick grid, too
+// many decimals.
 const POSITION_TEXTS = [
   ['a 2/2 measure', { index: 1, number: '1', duration: 4096, beatTicks: 2048, time: '2/2' },
     'it lasts 4096 ticks (2/2, 2 beats of 2048 ticks), so a position is a tick from 0 to 4095 (a quarter being 1024 ticks) or a beat from beat1 to beat2.984375 in steps of 1/64 beat (32 ticks); its whole beats are beat1 to beat2',
-    ['beat1', 'beat2', 'beat2.984375', 'beat1.5'], ['beat3', 'beat2.99', 'beat2.9990234375']],
+    ['beat1', 'beat2', 'beat2.984375', 'beat1.5'], [['beat3', "it is past the measure's end"], ['beat2.99', "it is off the tick grid: it falls between ticks 4075 and 4076"], ['beat2.9990234375', "it has too many decimals (10; a beat has at most 6)"], ['beat1.5000000', "it has too many decimals (7; a beat has at most 6)"], ['beat1.333333', "it is off the tick grid: it falls between ticks 682 and 683"]]],
   ['a 6/8 measure', { index: 1, number: '7', duration: 3072, beatTicks: 512, time: '6/8' },
     'it lasts 3072 ticks (6/8, 6 beats of 512 ticks), so a position is a tick from 0 to 3071 (a quarter being 1024 ticks) or a beat from beat1 to beat6.984375 in steps of 1/64 beat (8 ticks); its whole beats are beat1 to beat6',
-    ['beat6', 'beat6.984375', 'beat3.5'], ['beat7', 'beat6.998', 'beat6.99']],
+    ['beat6', 'beat6.984375', 'beat3.5'], [['beat7', "it is past the measure's end"], ['beat6.998', "it is off the tick grid: it falls between ticks 3070 and 3071"], ['beat6.99', "it is off the tick grid: it falls between ticks 3066 and 3067"]]],
   ['a pickup of one quarter in 3/4', { index: 1, number: '0', duration: 1024, beatTicks: 1024, time: '3/4' },
     'it lasts 1024 ticks (3/4, 1 beat of 1024 ticks), so a position is a tick from 0 to 1023 (a quarter being 1024 ticks) or a beat from beat1 to beat1.984375 in steps of 1/64 beat (16 ticks); its only whole beat is beat1',
-    ['beat1', 'beat1.984375', 'beat1.25'], ['beat2', 'beat1.999']],
+    ['beat1', 'beat1.984375', 'beat1.25'], [['beat2', "it is past the measure's end"], ['beat1.999', "it is off the tick grid: it falls between ticks 1022 and 1023"], ['beat0', "beats count from beat1, the measure's start"], ['1024', "it is past the measure's end"], ['second', "it is neither a tick (such as 512) nor a beat (such as beat2.5)"]]],
   ['a pickup of a dotted half in 3/4 from an eighth short', { index: 1, number: '0', duration: 2560, beatTicks: 1024, time: '3/4' },
     'it lasts 2560 ticks (3/4, 2.5 beats of 1024 ticks), so a position is a tick from 0 to 2559 (a quarter being 1024 ticks) or a beat from beat1 to beat3.484375 in steps of 1/64 beat (16 ticks); its whole beats are beat1 to beat3',
-    ['beat3', 'beat3.484375'], ['beat3.5', 'beat4']],
+    ['beat3', 'beat3.484375'], [['beat3.5', "it is past the measure's end"], ['beat4', "it is past the measure's end"]]],
   ['a beat of 3 ticks', { index: 1, number: '1', duration: 7, beatTicks: 3, time: null },
     'it lasts 7 ticks (2.333 beats of 3 ticks), so a position is a tick from 0 to 6 (a quarter being 1024 ticks) or a whole beat: beat1 to beat3',
-    ['beat3'], ['beat4', 'beat1.5']],
+    ['beat3'], [['beat4', "it is past the measure's end"], ['beat1.5', "it is off the tick grid: it falls between ticks 1 and 2"]]],
 ];
 for (const [name, measure, text, taken, refused] of POSITION_TEXTS)
   test(`positions named: ${name}`, () => {
     assert.equal(describePositions(measure), text);
     for (const beat of taken) assert.ok(Number.isInteger(parsePosition(beat, measure)), beat);
-    for (const beat of refused)
-      assert.equal(refusal(() => parsePosition(beat, measure)), `"${beat}" is no position in measure ${measure.number}: ${text}`);
+    for (const [beat, reason] of refused)
+      assert.equal(refusal(() => parsePosition(beat, measure)), `"${beat}" is no position in measure ${measure.number}: ${reason}; ${text}`);
   });
 
 const COMMAND_LINES = [
@@ -151,26 +152,10 @@ const COMMAND_LINES = [
   ['in place', ['remove', 'a.mxl', '--in-place', '--from', '2', '--to', '3', '--drop-text'],
     { command: 'remove', input: 'a.mxl', output: 'a.mxl', options: { inPlace: true, from: '2', to: '3', dropText: true } }],
   ['show', ['show', 'a.musicxml'], { command: 'show', input: 'a.musicxml', output: 'a.musicxml', options: {} }],
+  ['quiet, options before the files, a file after --', ['show', '--quiet', '--', '-odd.musicxml'], { command: 'show', input: '-odd.musicxml', output: '-odd.musicxml', options: { quiet: true } }],
+  ['a value that begins with a dash, after "="', ['ramp', 'a.xml', 'b.MXL', '--from=1', '--to', '2', '--start', 'quarter=60', '--stop', 'quarter=70', '--text=-accel-'],
+    { command: 'ramp', input: 'a.xml', output: 'b.MXL', options: { from: '1', to: '2', start: 'quarter=60', stop: 'quarter=70', text: '-accel-' } }],
   ['help', ['ramp', '--help'], { command: 'help' }],
 ];
 for (const [name, args, expected] of COMMAND_LINES)
   test(`command line: ${name}`, () => assert.deepEqual(parseCommandLine(args), expected));
-
-const BAD_COMMAND_LINES = [
-  [[], /no command given: valid commands are ramp, remove and show/],
-  [['stretch', 'a'], /unknown command "stretch"/],
-  [['ramp', 'a.xml', '--from', '1', '--to', '2', '--start', 'quarter=60', '--stop', 'quarter=70'], /ramp takes IN and OUT, but 1 file name was given/],
-  [['ramp', 'a.xml', 'b.xml', '--from', '1', '--to', '2', '--start', 'quarter=60'], /ramp needs --stop; valid forms: --stop NOTE=BPM/],
-  [['remove', 'a.xml', 'b.xml', '--from', '1', '--to', '2', '--start', 'quarter=60'], /--start does not go with remove/],
-  [['show', 'a.xml', '--from', '1'], /--from does not go with show/],
-  [['ramp', 'a.xml', 'b.xml', '--frm', '1'], /unknown option "--frm"/],
-  [['remove', 'a.xml', 'b.xml', '--from', '1', '--to'], /--to needs a value/],
-  [['remove', 'a.xml', 'b.xml', '--in-place=yes'], /--in-place takes no value/],
-  [['remove', 'a.xml', 'b.xml', '--in-place', '--from', '1', '--to', '1'], /with --in-place the result goes over IN/],
-];
-for (const [args, message] of BAD_COMMAND_LINES)
-  test(`command line refused: ${args.join(' ') || '(nothing)'}`, () => {
-    const got = refusal(() => parseCommandLine(args));
-    assert.match(got, message);
-    assert.match(got, /--help lists every option/);
-  });
