@@ -7,18 +7,29 @@
 //                  or a beat of the measure's time signature: beat2, beat2.5
 //   after          none, stop or start
 // Measures are named by their numbers as the score writes them.
+import {
+  AFTER_ACTION_NAMES,
+  CONFIRM_REMOVE_TEXT,
+  MODIFIER_DOTTED,
+  MODIFIER_PLAIN,
+  NOTE_VALUES,
+  RANGE_ERROR_FORMAT,
+  RANGE_ERROR_START_NAME,
+  RANGE_ERROR_STOP_NAME,
+  REMOVED_COUNT_FORMAT,
+  REMOVED_MANY,
+  REMOVED_ONE,
+  SAME_TEMPO_TEXT,
+  TEMPO_MAX_BPM,
+  TEMPO_MIN_BPM,
+} from './engine-constants.js';
 import { refuse } from './errors.js';
 import { END_OF_MEASURE, TICKS_PER_QUARTER, gcd } from './ticks.js';
 
-// The beat note values 0 to 4, as the engine numbers them: their names in
-// the options and their ticks.
-const NOTE_VALUES = [
-  { name: '16th', ticks: TICKS_PER_QUARTER / 4 },
-  { name: '8th', ticks: TICKS_PER_QUARTER / 2 },
-  { name: 'quarter', ticks: TICKS_PER_QUARTER },
-  { name: 'half', ticks: TICKS_PER_QUARTER * 2 },
-  { name: 'whole', ticks: TICKS_PER_QUARTER * 4 },
-];
+export { AFTER_ACTION_NAMES, TEMPO_MAX_BPM, TEMPO_MIN_BPM };
+
+// The beat note values 0 to 4, as the engine numbers them, by their names in
+// the options.
 export const NOTE_NAMES = NOTE_VALUES.map((note) => note.name);
 
 /** The ticks of a beat of `noteValue` (0 = 16th … 4 = whole), half as many again when dotted. */
@@ -26,30 +37,35 @@ export function noteTicks(noteValue, dotted = false) {
   const { ticks } = NOTE_VALUES[noteValue];
   return dotted ? (ticks * 3) / 2 : ticks;
 }
-export const TEMPO_MIN_BPM = 20;
-export const TEMPO_MAX_BPM = 600;
-export const MODIFIER_DOTTED = 2;
 const DOTTED_PREFIX = 'dotted-';
 
+// The options' names of the after-actions 0 to 2 (AFTER_ACTION_NAMES are the
+// dialog's).
 export const AFTER_ACTIONS = ['none', 'stop', 'start'];
-// The dialog's names of the after-actions, 0 to 2.
-export const AFTER_ACTION_NAMES = ['None', 'Insert Stop Tempo', 'Insert Start Tempo'];
 
-export const TEMPO_FORMS = 'NOTE=BPM or dotted-NOTE=BPM, NOTE one of 16th, 8th, quarter, half, whole, BPM a whole number from 20 to 600 (quarter=60, dotted-8th=90)';
+export const TEMPO_FORMS = `NOTE=BPM or dotted-NOTE=BPM, NOTE one of ${NOTE_NAMES.join(', ')}, BPM a whole number from ${TEMPO_MIN_BPM} to ${TEMPO_MAX_BPM} (quarter=60, dotted-8th=90)`;
 export const FROM_FORMS = 'MEASURE or MEASURE:POSITION';
 export const TO_FORMS = 'MEASURE (to its end), MEASURE:end or MEASURE:POSITION';
-export const POSITION_FORMS = 'a tick (a quarter being 1024 ticks) or a beat: beat1, beat2.5';
 export const AFTER_FORMS = 'none, stop or start';
 
-// The dialog's own messages.
-export function rangeMessage(which) {
-  return `The ${which} value is out of range. Only values between ${TEMPO_MIN_BPM} and ${TEMPO_MAX_BPM} are allowed.`;
+// The dialog's own messages, from its formats: each %s or %d takes the next
+// value, as wsprintfA fills them.
+function fillFormat(format, ...values) {
+  let next = 0;
+  return format.replace(/%[sd]/g, () => String(values[next++]));
 }
-export const SAME_TEMPO_MESSAGE = 'Start tempo is the same as stop tempo.';
-export const CONFIRM_REMOVE_MESSAGE = 'Remove all tempo data within the selected region?';
+
+const RANGE_NAMES = { start: RANGE_ERROR_START_NAME, stop: RANGE_ERROR_STOP_NAME };
+
+/** The dialog's refusal of a start or stop tempo (`which`) outside its range. */
+export function rangeMessage(which) {
+  return fillFormat(RANGE_ERROR_FORMAT, RANGE_NAMES[which], TEMPO_MIN_BPM, TEMPO_MAX_BPM);
+}
+export const SAME_TEMPO_MESSAGE = SAME_TEMPO_TEXT;
+export const CONFIRM_REMOVE_MESSAGE = CONFIRM_REMOVE_TEXT;
 /** What the dialog tells after a removal of `count` tempo data items. */
 export function removedCountMessage(count) {
-  return `${count} tempo data item${count === 1 ? ' was' : 's were'} removed`;
+  return fillFormat(REMOVED_COUNT_FORMAT, count, count === 1 ? REMOVED_ONE : REMOVED_MANY);
 }
 
 /**
@@ -88,7 +104,7 @@ export function parseAfterAction(text) {
  * `convert(noteValue, bpm, modifier)` is the engine's NoteTempoToHostTempo.
  */
 export function checkTempi(start, stop, convert) {
-  const value = (t) => convert(t.noteValue, t.bpm, t.dotted ? MODIFIER_DOTTED : 0);
+  const value = (t) => convert(t.noteValue, t.bpm, t.dotted ? MODIFIER_DOTTED : MODIFIER_PLAIN);
   if (value(start) === value(stop)) refuse(SAME_TEMPO_MESSAGE);
 }
 
@@ -96,10 +112,10 @@ export function checkTempi(start, stop, convert) {
 export function rampSettings(start, stop, afterAction) {
   return {
     startNoteValue: start.noteValue,
-    startModifier: start.dotted ? MODIFIER_DOTTED : 0,
+    startModifier: start.dotted ? MODIFIER_DOTTED : MODIFIER_PLAIN,
     startTempo: start.bpm,
     stopNoteValue: stop.noteValue,
-    stopModifier: stop.dotted ? MODIFIER_DOTTED : 0,
+    stopModifier: stop.dotted ? MODIFIER_DOTTED : MODIFIER_PLAIN,
     stopTempo: stop.bpm,
     afterAction,
   };

@@ -1,11 +1,11 @@
 // The engine's units: ticks (1024 a quarter) and host tempo values (ticks per
 // millisecond in 16.16 fixed point), and MusicXML's quarter notes per minute.
 
-export const TICKS_PER_QUARTER = 1024;
-export const GRID_STEP = 256;
+import { END_OF_MEASURE, TICKS_PER_QUARTER } from './engine-constants.js';
 
-// "End of the measure" as the engine's region record holds it.
-export const END_OF_MEASURE = 0x7fffffff;
+// The quarter's ticks, and "end of the measure" as the engine's region record
+// holds it.
+export { END_OF_MEASURE, TICKS_PER_QUARTER };
 
 // The host tempo value per quarter note per minute: 1024 ticks × 65536 / 60000.
 const HOST_UNITS_PER_BPM = (TICKS_PER_QUARTER * 65536) / 60000;
