@@ -78,11 +78,13 @@ export function parseTempo(text, which = 'start') {
   if (dotted) rest = rest.slice(DOTTED_PREFIX.length);
   const equals = rest.indexOf('=');
   const noteValue = NOTE_NAMES.indexOf(equals < 0 ? rest : rest.slice(0, equals));
-  if (equals < 0 || noteValue < 0) refuse(`"${text}" names no beat note value; valid forms: ${TEMPO_FORMS}`);
+  if (equals < 0 || noteValue < 0)
+    refuse(`"${text}" names no beat note value; valid forms: ${TEMPO_FORMS}`, { field: which, code: 'no-note-value' });
   const number = rest.slice(equals + 1);
-  if (!/^\d{1,9}$/.test(number)) refuse(`"${text}" has no whole number of beats per minute; valid forms: ${TEMPO_FORMS}`);
+  if (!/^\d{1,9}$/.test(number))
+    refuse(`"${text}" has no whole number of beats per minute; valid forms: ${TEMPO_FORMS}`, { field: which, code: 'not-a-number' });
   const bpm = Number(number);
-  if (bpm < TEMPO_MIN_BPM || bpm > TEMPO_MAX_BPM) refuse(rangeMessage(which));
+  if (bpm < TEMPO_MIN_BPM || bpm > TEMPO_MAX_BPM) refuse(rangeMessage(which), { field: which, code: 'out-of-range' });
   return { noteValue, dotted, bpm };
 }
 
@@ -105,7 +107,8 @@ export function parseAfterAction(text) {
  */
 export function checkTempi(start, stop, convert) {
   const value = (t) => convert(t.noteValue, t.bpm, t.dotted ? MODIFIER_DOTTED : MODIFIER_PLAIN);
-  if (value(start) === value(stop)) refuse(SAME_TEMPO_MESSAGE);
+  // Named at the stop tempo, the one a user changes to mend it.
+  if (value(start) === value(stop)) refuse(SAME_TEMPO_MESSAGE, { field: 'stop', code: 'same-tempo' });
 }
 
 /** The settings record for the engine from two tempi and an after-action. */
@@ -121,14 +124,17 @@ export function rampSettings(start, stop, afterAction) {
   };
 }
 
-/** The measure of `measures` whose written number is `text`, or a refusal naming the valid ones. */
-export function findMeasure(measures, text) {
+/**
+ * The measure of `measures` whose written number is `text`, or a refusal
+ * naming the valid ones, about `field` ('startMeasure' or 'endMeasure').
+ */
+export function findMeasure(measures, text, field = null) {
   const wanted = String(text).trim();
   const byOrder = /^#(\d+)$/.exec(wanted);
   const found = byOrder
     ? measures[Number(byOrder[1]) - 1]
     : measures.find((m) => m.number === wanted);
-  if (!found) refuse(`measure "${wanted}" is not in the score; ${describeMeasureNumbers(measures)}`);
+  if (!found) refuse(`measure "${wanted}" is not in the score; ${describeMeasureNumbers(measures)}`, { field, code: 'no-such-measure' });
   return found;
 }
 
@@ -142,15 +148,16 @@ export function describeMeasureNumbers(measures) {
 /**
  * A position inside `measure` in ticks, from a tick ("512") or a beat of
  * the measure's time signature ("beat2", "beat2.5"; beat1 is its start).
+ * A refusal is about `field` ('startPosition' or 'endPosition').
  */
-export function parsePosition(text, measure) {
+export function parsePosition(text, measure, field = null) {
   const wanted = String(text).trim();
   const beat = /^beat(\d{1,6}(?:\.\d{1,6})?)$/.exec(wanted);
   let ticks = null;
   if (beat) ticks = (Number(beat[1]) - 1) * measure.beatTicks;
   else if (/^\d{1,10}$/.test(wanted)) ticks = Number(wanted);
   if (ticks === null || !Number.isInteger(ticks) || ticks < 0 || ticks >= measure.duration)
-    refuse(`"${wanted}" is no position in measure ${measure.number}: ${describePositions(measure)}`);
+    refuse(`"${wanted}" is no position in measure ${measure.number}: ${describePositions(measure)}`, { field, code: 'no-such-position' });
   return ticks;
 }
 
@@ -196,21 +203,26 @@ function trim(number) {
  * end of the end measure).
  */
 export function parseRegion(measures, fromText, toText) {
-  const [fromMeasure, fromWhere] = splitEnd(fromText, '--from', FROM_FORMS);
-  const [toMeasure, toWhere] = splitEnd(toText, '--to', TO_FORMS);
-  const start = findMeasure(measures, fromMeasure);
-  const end = findMeasure(measures, toMeasure);
-  const startPosition = fromWhere === null ? 0 : start.duration <= 0 && fromWhere === '0' ? 0 : parsePosition(fromWhere, start);
-  const endPosition = toWhere === null || toWhere === 'end' ? END_OF_MEASURE : parsePosition(toWhere, end);
+  const [fromMeasure, fromWhere] = splitEnd(fromText, '--from', FROM_FORMS, 'startMeasure');
+  const [toMeasure, toWhere] = splitEnd(toText, '--to', TO_FORMS, 'endMeasure');
+  const start = findMeasure(measures, fromMeasure, 'startMeasure');
+  const end = findMeasure(measures, toMeasure, 'endMeasure');
+  const startPosition = fromWhere === null ? 0 : start.duration <= 0 && fromWhere === '0' ? 0 : parsePosition(fromWhere, start, 'startPosition');
+  const endPosition = toWhere === null || toWhere === 'end' ? END_OF_MEASURE : parsePosition(toWhere, end, 'endPosition');
   const region = { startMeasure: start.index, startPosition, endMeasure: end.index, endPosition };
-  if (start.index > end.index || (start.index === end.index && endPosition !== END_OF_MEASURE && startPosition > endPosition))
-    refuse(`the region starts after it ends: ${describeRegion(measures, region)}; the start comes first`);
+  // Named at the end measure, or at the end position when both ends are in
+  // one measure: the end is what a user moves to mend it.
+  const endsFirst = start.index > end.index ? 'endMeasure'
+    : start.index === end.index && endPosition !== END_OF_MEASURE && startPosition > endPosition ? 'endPosition'
+      : null;
+  if (endsFirst)
+    refuse(`the region starts after it ends: ${describeRegion(measures, region)}; the start comes first`, { field: endsFirst, code: 'start-after-end' });
   return region;
 }
 
-function splitEnd(text, option, forms) {
+function splitEnd(text, option, forms, field) {
   const value = String(text ?? '').trim();
-  if (!value) refuse(`${option} needs a value; valid forms: ${option} ${forms}`);
+  if (!value) refuse(`${option} needs a value; valid forms: ${option} ${forms}`, { field, code: 'missing' });
   const colon = value.lastIndexOf(':');
   return colon < 0 ? [value, null] : [value.slice(0, colon), value.slice(colon + 1)];
 }
