@@ -24,7 +24,7 @@ import {
   TEMPO_RECORD_TAG,
 } from './engine-constants.js';
 
-export { HOST_INTERFACE_VERSION, TEMPO_RECORD_SCALE, TEMPO_RECORD_SIZE, TEMPO_RECORD_TAG };
+export { HOST_INTERFACE_VERSION, TEMPO_RECORD_SIZE, TEMPO_RECORD_TAG };
 
 // The settings record's fourteen 16-bit fields, in their stored order.
 export const SETTINGS_FIELDS = SETTINGS_LAYOUT.map((field) => field.name);
@@ -113,13 +113,6 @@ function withHost(engine, host, call) {
   }
 }
 
-/** The engine's defaults of the settings record, as an object of its fields. */
-export function defaultSettings(engine) {
-  const pointer = engine.exports.SettingsBuffer();
-  engine.exports.InitTempoSettings(pointer);
-  return readFields(new DataView(engine.exports.memory.buffer), pointer, SETTINGS_LAYOUT);
-}
-
 /** Host tempo value of `bpm` beats of `noteValue` (0 = 16th … 4 = whole), dotted when `modifier` is 2. */
 export function noteTempoToHostTempo(engine, noteValue, bpm, modifier) {
   return engine.exports.NoteTempoToHostTempo(noteValue, bpm, modifier);
@@ -138,9 +131,4 @@ export function scanRegionForTempoData(engine, host, region) {
 /** Deletes the region's tempo records through the host; gives how many. */
 export function removeRegionTempoData(engine, host, region) {
   return withHost(engine, host, () => engine.exports.RemoveRegionTempoData(putRegion(engine, region)));
-}
-
-/** The region's length in ticks, as the ramp measures it. */
-export function measureRegionLength(engine, host, region) {
-  return withHost(engine, host, () => engine.exports.MeasureRegionLength(putRegion(engine, region)));
 }

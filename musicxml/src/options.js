@@ -41,7 +41,7 @@ const DOTTED_PREFIX = 'dotted-';
 
 // The options' names of the after-actions 0 to 2 (AFTER_ACTION_NAMES are the
 // dialog's).
-export const AFTER_ACTIONS = ['none', 'stop', 'start'];
+const AFTER_ACTIONS = ['none', 'stop', 'start'];
 
 export const TEMPO_FORMS = `NOTE=BPM or dotted-NOTE=BPM, NOTE one of ${NOTE_NAMES.join(', ')}, BPM a whole number from ${TEMPO_MIN_BPM} to ${TEMPO_MAX_BPM} (quarter=60, dotted-8th=90)`;
 export const FROM_FORMS = 'MEASURE or MEASURE:POSITION';
@@ -128,7 +128,7 @@ export function rampSettings(start, stop, afterAction) {
  * The measure of `measures` whose written number is `text`, or a refusal
  * naming the valid ones, about `field` ('startMeasure' or 'endMeasure').
  */
-export function findMeasure(measures, text, field = null) {
+function findMeasure(measures, text, field = null) {
   const wanted = String(text).trim();
   const byOrder = /^#(\d+)$/.exec(wanted);
   const found = byOrder
@@ -138,7 +138,7 @@ export function findMeasure(measures, text, field = null) {
   return found;
 }
 
-export function describeMeasureNumbers(measures) {
+function describeMeasureNumbers(measures) {
   const first = measures[0].number;
   const last = measures[measures.length - 1].number;
   const numbers = measures.length === 1 ? `measure ${first}` : `measures ${first} to ${last}`;
