@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog/plugin_version.h"
 #include "shell/host_interface.h"
 
 // A tempo as the options give it: quarter=60, dotted-8th=90.
@@ -46,8 +47,8 @@ ParsedOptions ParseDemoOptions(const std::vector<std::string>& arguments);
 // What --help prints: every option with its forms and its default.
 std::string DemoUsage();
 
-// The plug-in's version, as its menu command names it ("[v 1.02]").
-constexpr char DEMO_PLUGIN_VERSION[] = "1.02";
+// The plug-in's version, as its menu command names it.
+constexpr char DEMO_PLUGIN_VERSION[] = PLUGIN_VERSION;
 
 // What --version prints.
 std::string DemoVersion();

@@ -1,6 +1,8 @@
 #include "shell/command_texts.h"
 
-const char menuText[] = "Ostrel &Tempo [v 1.02]...";
+#include "dialog/plugin_version.h"
+
+const char menuText[] = PLUGIN_MENU_TEXT;
 const char description[] = "Accelerando/diminuendo";
 const char shortName[] = "Ostrel Accel/Rit";
 const char baseName[] = "ostreltempo";

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/bench_figures.h"
+#include "dialog/plugin_version.h"
 #include "dialog/tempo_dialog.h"
 #include "host/windows/dialog_runner.h"
 #include "host/user/dialog_user.h"
@@ -282,7 +283,7 @@ int main(int argc, char** argv)
         }
     }
     EmulatedHost host;
-    if (!StartEmulatedHost(&host, MenuBarWithCommand("Ostrel &Tempo [v 1.02]...")) ||
+    if (!StartEmulatedHost(&host, MenuBarWithCommand(PLUGIN_MENU_TEXT)) ||
         !LoadPlugin(&host, BuiltModulePath())) {
         std::fprintf(stderr, "cannot set up the host or load the module\n");
         return 1;

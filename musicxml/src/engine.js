@@ -12,21 +12,38 @@
 //   deleteRecord({ tag, measure, incidence, version }) → the host's answer
 //   measureDuration({ zero, measure, version }) → ticks
 
-export const TEMPO_RECORD_TAG = 0x6f744143;
-export const HOST_INTERFACE_VERSION = 0x05000005;
-export const TEMPO_RECORD_SIZE = 12;
-export const TEMPO_RECORD_SCALE = 1000;
+import {
+  HOST_INTERFACE_VERSION,
+  RECORD_KEY_LAYOUT,
+  REGION_LAYOUT,
+  REGION_SIZE,
+  SETTINGS_LAYOUT,
+  TEMPO_RECORD_LAYOUT,
+  TEMPO_RECORD_SCALE,
+  TEMPO_RECORD_SIZE,
+  TEMPO_RECORD_TAG,
+} from './engine-constants.js';
+
+export { HOST_INTERFACE_VERSION, TEMPO_RECORD_SIZE, TEMPO_RECORD_TAG };
 
 // The settings record's fourteen 16-bit fields, in their stored order.
-export const SETTINGS_FIELDS = [
-  'startNoteValue', 'startModifier', 'startTempo', 'startDivisor',
-  'stopNoteValue', 'stopModifier', 'stopTempo', 'stopDivisor',
-  'afterAction', 'reserved1', 'reserved2', 'regionHasTempo', 'dialogLeft', 'dialogTop',
-];
+export const SETTINGS_FIELDS = SETTINGS_LAYOUT.map((field) => field.name);
 
 // The region record's bytes that the engine never reads hold this marker.
 const REGION_UNREAD_MARKER = 0xa5;
-const REGION_SIZE = 20;
+
+// A record's fields as an object, read from `pointer` by its layout (the
+// generated one: { name, offset, type } with type a DataView accessor's
+// suffix), little-endian as the engine lays them out.
+function readFields(view, pointer, layout) {
+  return Object.fromEntries(layout.map((field) => [field.name, view[`get${field.type}`](pointer + field.offset, true)]));
+}
+
+// Writes the fields of `values` that are given; the others keep their bytes.
+function writeFields(view, pointer, layout, values) {
+  for (const field of layout)
+    if (values[field.name] !== undefined) view[`set${field.type}`](pointer + field.offset, values[field.name], true);
+}
 
 /** Instantiates the engine from the bytes of ostrel-tempo.wasm. */
 export async function loadEngine(wasmBytes) {
@@ -36,7 +53,7 @@ export async function loadEngine(wasmBytes) {
     return engine.host;
   };
   const view = () => new DataView(engine.exports.memory.buffer);
-  const key = (pointer) => ({ measure: view().getInt16(pointer, true), incidence: view().getInt16(pointer + 2, true) });
+  const key = (pointer) => readFields(view(), pointer, RECORD_KEY_LAYOUT);
   const imports = {
     env: {
       HostLoadRecord(tag, keyPointer, buffer, sizePointer, version) {
@@ -64,39 +81,25 @@ export async function loadEngine(wasmBytes) {
 }
 
 function readRecord(view, pointer) {
-  return {
-    position: view.getInt32(pointer, true),
-    tempoValue: view.getInt32(pointer + 4, true),
-    scale: view.getInt16(pointer + 8, true),
-    reserved: view.getInt16(pointer + 10, true),
-  };
+  return readFields(view, pointer, TEMPO_RECORD_LAYOUT);
 }
 
 function writeRecord(view, pointer, record) {
-  view.setInt32(pointer, record.position, true);
-  view.setInt32(pointer + 4, record.tempoValue, true);
-  view.setInt16(pointer + 8, record.scale ?? TEMPO_RECORD_SCALE, true);
-  view.setInt16(pointer + 10, record.reserved ?? 0, true);
+  writeFields(view, pointer, TEMPO_RECORD_LAYOUT, { ...record, scale: record.scale ?? TEMPO_RECORD_SCALE, reserved: record.reserved ?? 0 });
 }
 
 function putRegion(engine, region) {
   const pointer = engine.exports.RegionBuffer();
   const view = new DataView(engine.exports.memory.buffer);
   for (let i = 0; i < REGION_SIZE; i += 1) view.setUint8(pointer + i, REGION_UNREAD_MARKER);
-  view.setInt16(pointer + 4, region.startMeasure, true);
-  view.setInt32(pointer + 6, region.startPosition, true);
-  view.setInt16(pointer + 14, region.endMeasure, true);
-  view.setInt32(pointer + 16, region.endPosition, true);
+  writeFields(view, pointer, REGION_LAYOUT, region);
   return pointer;
 }
 
 function putSettings(engine, settings) {
   const pointer = engine.exports.SettingsBuffer();
   engine.exports.InitTempoSettings(pointer);
-  const view = new DataView(engine.exports.memory.buffer);
-  SETTINGS_FIELDS.forEach((field, i) => {
-    if (settings[field] !== undefined) view.setInt16(pointer + 2 * i, settings[field], true);
-  });
+  writeFields(new DataView(engine.exports.memory.buffer), pointer, SETTINGS_LAYOUT, settings);
   return pointer;
 }
 
@@ -108,14 +111,6 @@ function withHost(engine, host, call) {
   } finally {
     engine.host = null;
   }
-}
-
-/** The engine's defaults of the settings record, as an object of its fields. */
-export function defaultSettings(engine) {
-  const pointer = engine.exports.SettingsBuffer();
-  engine.exports.InitTempoSettings(pointer);
-  const view = new DataView(engine.exports.memory.buffer);
-  return Object.fromEntries(SETTINGS_FIELDS.map((field, i) => [field, view.getInt16(pointer + 2 * i, true)]));
 }
 
 /** Host tempo value of `bpm` beats of `noteValue` (0 = 16th … 4 = whole), dotted when `modifier` is 2. */
@@ -136,9 +131,4 @@ export function scanRegionForTempoData(engine, host, region) {
 /** Deletes the region's tempo records through the host; gives how many. */
 export function removeRegionTempoData(engine, host, region) {
   return withHost(engine, host, () => engine.exports.RemoveRegionTempoData(putRegion(engine, region)));
-}
-
-/** The region's length in ticks, as the ramp measures it. */
-export function measureRegionLength(engine, host, region) {
-  return withHost(engine, host, () => engine.exports.MeasureRegionLength(putRegion(engine, region)));
 }

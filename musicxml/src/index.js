@@ -41,7 +41,6 @@ import { planTempoRecords, removalEdits, tempoPlanEdits } from './tempo-writing.
 export { loadEngine, noteTempoToHostTempo, isRefusal, END_OF_MEASURE, bpmFromHostTempo };
 export { hostTempoFromBpm, tempoText, TICKS_PER_QUARTER } from './ticks.js';
 export {
-  AFTER_ACTIONS,
   AFTER_ACTION_NAMES,
   CONFIRM_REMOVE_MESSAGE,
   NOTE_NAMES,
@@ -50,15 +49,11 @@ export {
   TEMPO_MIN_BPM,
   checkTempi,
   describePositions,
-  describeRegion,
-  describeTempo,
-  findMeasure,
   noteTicks,
   parseAfterAction,
   parsePosition,
   parseRegion,
   parseTempo,
-  rampSettings,
   rangeMessage,
   removedCountMessage,
 } from './options.js';

@@ -7,18 +7,29 @@
 //                  or a beat of the measure's time signature: beat2, beat2.5
 //   after          none, stop or start
 // Measures are named by their numbers as the score writes them.
+import {
+  AFTER_ACTION_NAMES,
+  CONFIRM_REMOVE_TEXT,
+  MODIFIER_DOTTED,
+  MODIFIER_PLAIN,
+  NOTE_VALUES,
+  RANGE_ERROR_FORMAT,
+  RANGE_ERROR_START_NAME,
+  RANGE_ERROR_STOP_NAME,
+  REMOVED_COUNT_FORMAT,
+  REMOVED_MANY,
+  REMOVED_ONE,
+  SAME_TEMPO_TEXT,
+  TEMPO_MAX_BPM,
+  TEMPO_MIN_BPM,
+} from './engine-constants.js';
 import { refuse } from './errors.js';
 import { END_OF_MEASURE, TICKS_PER_QUARTER, gcd } from './ticks.js';
 
-// The beat note values 0 to 4, as the engine numbers them: their names in
-// the options and their ticks.
-const NOTE_VALUES = [
-  { name: '16th', ticks: TICKS_PER_QUARTER / 4 },
-  { name: '8th', ticks: TICKS_PER_QUARTER / 2 },
-  { name: 'quarter', ticks: TICKS_PER_QUARTER },
-  { name: 'half', ticks: TICKS_PER_QUARTER * 2 },
-  { name: 'whole', ticks: TICKS_PER_QUARTER * 4 },
-];
+export { AFTER_ACTION_NAMES, TEMPO_MAX_BPM, TEMPO_MIN_BPM };
+
+// The beat note values 0 to 4, as the engine numbers them, by their names in
+// the options.
 export const NOTE_NAMES = NOTE_VALUES.map((note) => note.name);
 
 /** The ticks of a beat of `noteValue` (0 = 16th … 4 = whole), half as many again when dotted. */
@@ -26,30 +37,36 @@ export function noteTicks(noteValue, dotted = false) {
   const { ticks } = NOTE_VALUES[noteValue];
   return dotted ? (ticks * 3) / 2 : ticks;
 }
-export const TEMPO_MIN_BPM = 20;
-export const TEMPO_MAX_BPM = 600;
-export const MODIFIER_DOTTED = 2;
 const DOTTED_PREFIX = 'dotted-';
 
-export const AFTER_ACTIONS = ['none', 'stop', 'start'];
-// The dialog's names of the after-actions, 0 to 2.
-export const AFTER_ACTION_NAMES = ['None', 'Insert Stop Tempo', 'Insert Start Tempo'];
+// The options' names of the after-actions 0 to 2 (AFTER_ACTION_NAMES are the
+// dialog's).
+const AFTER_ACTIONS = ['none', 'stop', 'start'];
 
-export const TEMPO_FORMS = 'NOTE=BPM or dotted-NOTE=BPM, NOTE one of 16th, 8th, quarter, half, whole, BPM a whole number from 20 to 600 (quarter=60, dotted-8th=90)';
+export const TEMPO_FORMS = `NOTE=BPM or dotted-NOTE=BPM, NOTE one of ${NOTE_NAMES.join(', ')}, BPM a whole number from ${TEMPO_MIN_BPM} to ${TEMPO_MAX_BPM} (quarter=60, dotted-8th=90)`;
 export const FROM_FORMS = 'MEASURE or MEASURE:POSITION';
 export const TO_FORMS = 'MEASURE (to its end), MEASURE:end or MEASURE:POSITION';
-export const POSITION_FORMS = 'a tick (a quarter being 1024 ticks) or a beat: beat1, beat2.5';
 export const AFTER_FORMS = 'none, stop or start';
+export const POSITION_FORMS = `a tick (a quarter being ${TICKS_PER_QUARTER} ticks) or a beat: beat1, beat2.5`;
 
-// The dialog's own messages.
-export function rangeMessage(which) {
-  return `The ${which} value is out of range. Only values between ${TEMPO_MIN_BPM} and ${TEMPO_MAX_BPM} are allowed.`;
+// The dialog's own messages, from its formats: each %s or %d takes the next
+// value, as wsprintfA fills them.
+function fillFormat(format, ...values) {
+  let next = 0;
+  return format.replace(/%[sd]/g, () => String(values[next++]));
 }
-export const SAME_TEMPO_MESSAGE = 'Start tempo is the same as stop tempo.';
-export const CONFIRM_REMOVE_MESSAGE = 'Remove all tempo data within the selected region?';
+
+const RANGE_NAMES = { start: RANGE_ERROR_START_NAME, stop: RANGE_ERROR_STOP_NAME };
+
+/** The dialog's refusal of a start or stop tempo (`which`) outside its range. */
+export function rangeMessage(which) {
+  return fillFormat(RANGE_ERROR_FORMAT, RANGE_NAMES[which], TEMPO_MIN_BPM, TEMPO_MAX_BPM);
+}
+export const SAME_TEMPO_MESSAGE = SAME_TEMPO_TEXT;
+export const CONFIRM_REMOVE_MESSAGE = CONFIRM_REMOVE_TEXT;
 /** What the dialog tells after a removal of `count` tempo data items. */
 export function removedCountMessage(count) {
-  return `${count} tempo data item${count === 1 ? ' was' : 's were'} removed`;
+  return fillFormat(REMOVED_COUNT_FORMAT, count, count === 1 ? REMOVED_ONE : REMOVED_MANY);
 }
 
 /**
@@ -62,11 +79,13 @@ export function parseTempo(text, which = 'start') {
   if (dotted) rest = rest.slice(DOTTED_PREFIX.length);
   const equals = rest.indexOf('=');
   const noteValue = NOTE_NAMES.indexOf(equals < 0 ? rest : rest.slice(0, equals));
-  if (equals < 0 || noteValue < 0) refuse(`"${text}" names no beat note value; valid forms: ${TEMPO_FORMS}`);
+  if (equals < 0 || noteValue < 0)
+    refuse(`"${text}" names no beat note value; valid forms: ${TEMPO_FORMS}`, { field: which, code: 'no-note-value' });
   const number = rest.slice(equals + 1);
-  if (!/^\d{1,9}$/.test(number)) refuse(`"${text}" has no whole number of beats per minute; valid forms: ${TEMPO_FORMS}`);
+  if (!/^\d{1,9}$/.test(number))
+    refuse(`"${text}" has no whole number of beats per minute; valid forms: ${TEMPO_FORMS}`, { field: which, code: 'not-a-number' });
   const bpm = Number(number);
-  if (bpm < TEMPO_MIN_BPM || bpm > TEMPO_MAX_BPM) refuse(rangeMessage(which));
+  if (bpm < TEMPO_MIN_BPM || bpm > TEMPO_MAX_BPM) refuse(rangeMessage(which), { field: which, code: 'out-of-range' });
   return { noteValue, dotted, bpm };
 }
 
@@ -88,35 +107,39 @@ export function parseAfterAction(text) {
  * `convert(noteValue, bpm, modifier)` is the engine's NoteTempoToHostTempo.
  */
 export function checkTempi(start, stop, convert) {
-  const value = (t) => convert(t.noteValue, t.bpm, t.dotted ? MODIFIER_DOTTED : 0);
-  if (value(start) === value(stop)) refuse(SAME_TEMPO_MESSAGE);
+  const value = (t) => convert(t.noteValue, t.bpm, t.dotted ? MODIFIER_DOTTED : MODIFIER_PLAIN);
+  // Named at the stop tempo, the one a user changes to mend it.
+  if (value(start) === value(stop)) refuse(SAME_TEMPO_MESSAGE, { field: 'stop', code: 'same-tempo' });
 }
 
 /** The settings record for the engine from two tempi and an after-action. */
 export function rampSettings(start, stop, afterAction) {
   return {
     startNoteValue: start.noteValue,
-    startModifier: start.dotted ? MODIFIER_DOTTED : 0,
+    startModifier: start.dotted ? MODIFIER_DOTTED : MODIFIER_PLAIN,
     startTempo: start.bpm,
     stopNoteValue: stop.noteValue,
-    stopModifier: stop.dotted ? MODIFIER_DOTTED : 0,
+    stopModifier: stop.dotted ? MODIFIER_DOTTED : MODIFIER_PLAIN,
     stopTempo: stop.bpm,
     afterAction,
   };
 }
 
-/** The measure of `measures` whose written number is `text`, or a refusal naming the valid ones. */
-export function findMeasure(measures, text) {
+/**
+ * The measure of `measures` whose written number is `text`, or a refusal
+ * naming the valid ones, about `field` ('startMeasure' or 'endMeasure').
+ */
+function findMeasure(measures, text, field = null) {
   const wanted = String(text).trim();
   const byOrder = /^#(\d+)$/.exec(wanted);
   const found = byOrder
     ? measures[Number(byOrder[1]) - 1]
     : measures.find((m) => m.number === wanted);
-  if (!found) refuse(`measure "${wanted}" is not in the score; ${describeMeasureNumbers(measures)}`);
+  if (!found) refuse(`measure "${wanted}" is not in the score; ${describeMeasureNumbers(measures)}`, { field, code: 'no-such-measure' });
   return found;
 }
 
-export function describeMeasureNumbers(measures) {
+function describeMeasureNumbers(measures) {
   const first = measures[0].number;
   const last = measures[measures.length - 1].number;
   const numbers = measures.length === 1 ? `measure ${first}` : `measures ${first} to ${last}`;
@@ -126,13 +149,14 @@ export function describeMeasureNumbers(measures) {
 /**
  * A position inside `measure` in ticks, from a tick ("512") or a beat of
  * the measure's time signature ("beat2", "beat2.5"; beat1 is its start).
- * A refusal says why the position is not in the measure (past its end, off
- * the tick grid, too many decimals), then names the positions it has.
+ * A refusal, about `field` ('startPosition' or 'endPosition'), says why
+ * the position is not in the measure (past its end, off the tick grid, too
+ * many decimals), then names the positions it has.
  */
-export function parsePosition(text, measure) {
+export function parsePosition(text, measure, field = null) {
   const wanted = String(text).trim();
   const { ticks, reason } = positionTicks(wanted, measure);
-  if (reason) refuse(`"${wanted}" is no position in measure ${measure.number}: ${reason}; ${describePositions(measure)}`);
+  if (reason) refuse(`"${wanted}" is no position in measure ${measure.number}: ${reason}; ${describePositions(measure)}`, { field, code: 'no-such-position' });
   return ticks;
 }
 
@@ -201,21 +225,26 @@ function trim(number) {
  * end of the end measure).
  */
 export function parseRegion(measures, fromText, toText) {
-  const [fromMeasure, fromWhere] = splitEnd(fromText, '--from', FROM_FORMS);
-  const [toMeasure, toWhere] = splitEnd(toText, '--to', TO_FORMS);
-  const start = findMeasure(measures, fromMeasure);
-  const end = findMeasure(measures, toMeasure);
-  const startPosition = fromWhere === null ? 0 : start.duration <= 0 && fromWhere === '0' ? 0 : parsePosition(fromWhere, start);
-  const endPosition = toWhere === null || toWhere === 'end' ? END_OF_MEASURE : parsePosition(toWhere, end);
+  const [fromMeasure, fromWhere] = splitEnd(fromText, '--from', FROM_FORMS, 'startMeasure');
+  const [toMeasure, toWhere] = splitEnd(toText, '--to', TO_FORMS, 'endMeasure');
+  const start = findMeasure(measures, fromMeasure, 'startMeasure');
+  const end = findMeasure(measures, toMeasure, 'endMeasure');
+  const startPosition = fromWhere === null ? 0 : start.duration <= 0 && fromWhere === '0' ? 0 : parsePosition(fromWhere, start, 'startPosition');
+  const endPosition = toWhere === null || toWhere === 'end' ? END_OF_MEASURE : parsePosition(toWhere, end, 'endPosition');
   const region = { startMeasure: start.index, startPosition, endMeasure: end.index, endPosition };
-  if (start.index > end.index || (start.index === end.index && endPosition !== END_OF_MEASURE && startPosition > endPosition))
-    refuse(`the region starts after it ends: ${describeRegion(measures, region)}; the start comes first`);
+  // Named at the end measure, or at the end position when both ends are in
+  // one measure: the end is what a user moves to mend it.
+  const endsFirst = start.index > end.index ? 'endMeasure'
+    : start.index === end.index && endPosition !== END_OF_MEASURE && startPosition > endPosition ? 'endPosition'
+      : null;
+  if (endsFirst)
+    refuse(`the region starts after it ends: ${describeRegion(measures, region)}; the start comes first`, { field: endsFirst, code: 'start-after-end' });
   return region;
 }
 
-function splitEnd(text, option, forms) {
+function splitEnd(text, option, forms, field) {
   const value = String(text ?? '').trim();
-  if (!value) refuse(`${option} needs a value; valid forms: ${option} ${forms}`);
+  if (!value) refuse(`${option} needs a value; valid forms: ${option} ${forms}`, { field, code: 'missing' });
   const colon = value.lastIndexOf(':');
   return colon < 0 ? [value, null] : [value.slice(0, colon), value.slice(colon + 1)];
 }

@@ -4,11 +4,11 @@
 // 60000, truncated toward zero, so that quarter = 60 written "60" is the
 // engine's quarter = 60 exactly.
 
-export const TICKS_PER_QUARTER = 1024;
-export const GRID_STEP = 256;
+import { END_OF_MEASURE, TICKS_PER_QUARTER } from './engine-constants.js';
 
-// "End of the measure" as the engine's region record holds it.
-export const END_OF_MEASURE = 0x7fffffff;
+// The quarter's ticks, and "end of the measure" as the engine's region record
+// holds it.
+export { END_OF_MEASURE, TICKS_PER_QUARTER };
 
 // The host tempo value of one quarter note per minute is UNITS / MINUTE.
 const UNITS = BigInt(TICKS_PER_QUARTER * 65536);

@@ -23,7 +23,6 @@ import {
   parseTempo,
   previewRamp,
   rampRegion,
-  rangeMessage,
   removeRegion,
   removedCountMessage,
   scanRegion,
@@ -33,6 +32,17 @@ import {
 // A score with no tempo mark plays at MusicXML's default, quarter = 120.
 const DEFAULT_QUARTER_BPM = 120;
 const TYPES = { musicxml: "application/vnd.recordare.musicxml+xml", mxl: "application/vnd.recordare.musicxml" };
+
+// The form's field (form.js's FIELD_CONTROLS) for each option that an
+// adapter's refusal names in its `field`.
+const FORM_FIELDS = {
+  start: "start",
+  stop: "stop",
+  startMeasure: "fromMeasure",
+  startPosition: "fromBeat",
+  endMeasure: "toMeasure",
+  endPosition: "toBeat",
+};
 
 export async function loadEngine() {
   const wasm = await loadWasm(wasmBytes);
@@ -46,22 +56,22 @@ export async function loadEngine() {
     const end = score.measures[choices.to.measure - 1];
     const position = (field, beat, measure) => {
       try {
-        return { ticks: parsePosition(`beat${Number.isInteger(beat) ? beat : "?"}`, measure) };
+        return { ticks: parsePosition(`beat${Number.isInteger(beat) ? beat : "?"}`, measure, field) };
       } catch (error) {
         if (!isRefusal(error)) throw error;
-        return { refusal: { field, message: `Beat ${Number.isNaN(beat) ? "(empty)" : beat} is not in measure ${measure.number}: ${error.message.split(": ").slice(1).join(": ")}` } };
+        return { refusal: { field: FORM_FIELDS[error.field], message: `Beat ${Number.isNaN(beat) ? "(empty)" : beat} is not in measure ${measure.number}: ${error.message.split(": ").slice(1).join(": ")}` } };
       }
     };
-    const from = position("fromBeat", choices.from.beat, start);
+    const from = position("startPosition", choices.from.beat, start);
     if (from.refusal) return from;
-    const to = choices.to.beat === null ? null : position("toBeat", choices.to.beat, end);
+    const to = choices.to.beat === null ? null : position("endPosition", choices.to.beat, end);
     if (to && to.refusal) return to;
     try {
       const region = parseRegion(score.measures, `#${start.index}:${from.ticks}`, `#${end.index}:${to ? to.ticks : "end"}`);
       return { region };
     } catch (error) {
       if (!isRefusal(error)) throw error;
-      return { refusal: { field: "toMeasure", message: capitalise(error.message) } };
+      return { refusal: { field: FORM_FIELDS[error.field] ?? null, message: capitalise(error.message) } };
     }
   }
 
@@ -73,10 +83,9 @@ export async function loadEngine() {
       return { start, stop };
     } catch (error) {
       if (!isRefusal(error)) throw error;
-      // The dialog names the start first, then the stop; the same speed is
-      // shown at the stop tempo, the one a user changes to mend it.
-      const field = error.message === rangeMessage("start") ? "start" : "stop";
-      return { refusal: { field, message: error.message } };
+      // The dialog names the start first, then the stop; the adapter names
+      // the same speed at the stop tempo, the one a user changes to mend it.
+      return { refusal: { field: FORM_FIELDS[error.field] ?? null, message: error.message } };
     }
   }
 

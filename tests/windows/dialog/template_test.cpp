@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog/plugin_version.h"
 #include "host/plugin_module.h"
 #include "host/emulated_host.h"
 
@@ -58,7 +59,7 @@ constexpr short DIALOG_X = 4, DIALOG_Y = 18, DIALOG_CX = 252, DIALOG_CY = 167;
 constexpr WORD FONT_POINTS = 8;
 const char FONT_FACE[] = "MS Sans Serif";
 // An author note may follow.
-const char CAPTION[] = "Ostrel Tempo  v 1.02";
+const char CAPTION[] = "Ostrel Tempo  v " PLUGIN_VERSION;
 constexpr WORD DLGTEMPLATEEX_SIGNATURE = 0xFFFF;
 
 // A name in a template: a string, or 0xFFFF and a 16-bit ordinal.

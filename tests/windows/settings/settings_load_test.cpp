@@ -6,6 +6,7 @@
 #include "host/windows/main_window.h"
 #include "host/registry_settings.h"
 #include "host/watch/watched_calls.h"
+#include "settings/settings_key.h"
 #include "tests/windows/settings/settings_fixture.h"
 
 namespace {
@@ -15,8 +16,6 @@ using testing::ElementsAre;
 using testing::Ne;
 
 constexpr uint32_t CURRENT_USER = 0x80000001;  // HKEY_CURRENT_USER
-constexpr char KEY_PATH[] = "Software\\OstrelPlugins\\OstrelTempo";
-constexpr char VALUE_NAME[] = "UserDialog";
 
 Bytes WithLastByteDropped(Bytes bytes)
 {
@@ -96,13 +95,13 @@ TEST_F(SettingsTest, LoadsWithOneReadOnlyOpenOneQueryAndOneClose)
     const std::vector<WatchedCall>& calls = WatchedCalls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].function, "RegOpenKeyExA");
-    EXPECT_EQ(calls[0].text, KEY_PATH);
+    EXPECT_EQ(calls[0].text, SETTINGS_KEY_PATH);
     EXPECT_THAT(calls[0].args, ElementsAre(CURRENT_USER, _, 0u, DWORD{KEY_READ}, Ne(0u)));
     EXPECT_EQ(calls[0].result, 0u);
 
     const uint32_t key = calls[0].handleOut;
     EXPECT_EQ(calls[1].function, "RegQueryValueExA");
-    EXPECT_EQ(calls[1].text, VALUE_NAME);
+    EXPECT_EQ(calls[1].text, SETTINGS_VALUE_NAME);
     // key, name, no reserved pointer, a place for the type, a buffer, a length
     EXPECT_THAT(calls[1].args, ElementsAre(key, _, 0u, Ne(0u), Ne(0u), Ne(0u)));
     EXPECT_EQ(calls[1].lengthIn, 28u);

@@ -5,6 +5,7 @@
 
 #include "host/registry_settings.h"
 #include "host/watch/watched_calls.h"
+#include "settings/settings_key.h"
 #include "tests/windows/settings/settings_fixture.h"
 
 namespace {
@@ -15,8 +16,6 @@ using testing::ElementsAreArray;
 using testing::Ne;
 
 constexpr uint32_t CURRENT_USER = 0x80000001;  // HKEY_CURRENT_USER
-constexpr char KEY_PATH[] = "Software\\OstrelPlugins\\OstrelTempo";
-constexpr char VALUE_NAME[] = "UserDialog";
 
 TEST_F(SettingsTest, FirstSaveCreatesBothLevelsAndA28ByteBinaryValue)
 {
@@ -45,7 +44,7 @@ TEST_F(SettingsTest, SavesWithOneWriteOnlyCreateOneWriteAndOneClose)
     const std::vector<WatchedCall>& calls = WatchedCalls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].function, "RegCreateKeyExA");
-    EXPECT_EQ(calls[0].text, KEY_PATH);
+    EXPECT_EQ(calls[0].text, SETTINGS_KEY_PATH);
     // root, path, reserved, no class, non-volatile, access, no security
     // attributes, a place for the key and one for the disposition
     EXPECT_THAT(calls[0].args, ElementsAre(CURRENT_USER, _, 0u, 0u, DWORD{REG_OPTION_NON_VOLATILE},
@@ -54,7 +53,7 @@ TEST_F(SettingsTest, SavesWithOneWriteOnlyCreateOneWriteAndOneClose)
 
     const uint32_t key = calls[0].handleOut;
     EXPECT_EQ(calls[1].function, "RegSetValueExA");
-    EXPECT_EQ(calls[1].text, VALUE_NAME);
+    EXPECT_EQ(calls[1].text, SETTINGS_VALUE_NAME);
     EXPECT_THAT(calls[1].args, ElementsAre(key, _, 0u, DWORD{REG_BINARY}, Ne(0u), 28u));
     EXPECT_THAT(calls[1].data, ElementsAreArray(UnusualRecord()));
 

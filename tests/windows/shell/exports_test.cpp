@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog/plugin_version.h"
 #include "host/document/host_call_log.h"
 #include "host/emulated_host.h"
 #include "host/fault_guard.h"
@@ -38,7 +39,9 @@ protected:
 std::vector<unsigned char> ExpectedCommandInfo()
 {
     std::vector<unsigned char> bytes(196, 0);
-    std::memcpy(&bytes[0], "Ostrel &Tempo [v 1.02]...", 25);
+    // The words around the version are pinned; the version is the module's one.
+    const char menu[] = "Ostrel &Tempo [v " PLUGIN_VERSION "]...";
+    std::memcpy(&bytes[0], menu, sizeof menu - 1);
     std::memcpy(&bytes[64], "Accelerando/diminuendo", 22);
     std::memcpy(&bytes[128], "Ostrel Accel/Rit", 16);
     return bytes;
