@@ -67,10 +67,14 @@ export {
  * file writes it), part (its id), text (what the mark shows) }] }.
  * Refuses, with line and column, a file that is not well-formed XML, and
  * a timewise score, a score without measures, a measure without a number.
- * `onProgress(done, total)` hears how far the reading is, in bytes.
+ * `onProgress(done, total)` hears how far the reading is, in bytes. With
+ * `notes`, the score also gives `notes`: every pitched note that is not a
+ * cue note, [{ part (index), measure (index), onset (ticks in its
+ * measure), start (ticks from the score's start), duration (ticks), pitch
+ * (MIDI note number), voice, staff }], tied notes joined into one.
  */
-export function openScore(bytes, fileName, { onProgress } = {}) {
-  return openScoreDocument(bytes, fileName, { onProgress });
+export function openScore(bytes, fileName, { onProgress, notes = false } = {}) {
+  return openScoreDocument(bytes, fileName, { onProgress, notes });
 }
 
 /** The score's bytes in its own format (.mxl stays an archive), as pieces to write in turn. */

@@ -15,7 +15,7 @@
 import { SaxesParser } from 'saxes';
 
 import { refuse } from './errors.js';
-import { MAX_DIVISIONS, MAX_POSITION, MAX_UNIT, readTime, wholeNumber } from './measures.js';
+import { MAX_DIVISIONS, MAX_POSITION, MAX_UNIT, readTime, toTicks, wholeNumber } from './measures.js';
 import { readTempoMark } from './tempo-marks.js';
 import { lcm } from './ticks.js';
 
@@ -32,8 +32,8 @@ const SCALED = new Set(['divisions', 'duration', 'offset']);
  * unit, time } and, in the first part, its `entries`; plus `marks` (the
  * tempo marks in document order) and `scaled` (the first part's numbers).
  */
-export function readScoreSource(source, what, { onProgress } = {}) {
-  const reader = scoreReader(source);
+export function readScoreSource(source, what, { onProgress, notes = false } = {}) {
+  const reader = scoreReader(source, notes);
   const parser = new SaxesParser({ position: true });
   reader.attach(parser);
   parser.on('error', (error) => {
@@ -45,9 +45,9 @@ export function readScoreSource(source, what, { onProgress } = {}) {
   return reader.finish();
 }
 
-function scoreReader(source) {
+function scoreReader(source, wantNotes) {
   const { byteAt, tagStart } = source;
-  const result = { version: '1.0', title: '', parts: [], marks: [], scaled: [] };
+  const result = { version: '1.0', title: '', parts: [], marks: [], scaled: [], notes: wantNotes ? [] : null };
   const titles = { work: null, movement: null, credit: null };
   let parser = null;
   let depth = 0;
@@ -88,6 +88,7 @@ function scoreReader(source) {
       unit: 1,
       divisions: null,
       time: null,
+      transpose: 0,
     };
     result.parts.push(part);
   }
@@ -180,12 +181,12 @@ function scoreReader(source) {
   // ---- the measure's children -------------------------------------------
 
   function openItem(name, node) {
-    item = { name, start: -1, duration: null, grace: false, chord: false, children: 0, data: null };
+    item = { name, start: -1, duration: null, grace: false, chord: false, children: 0, data: null, sound: null };
     if (part.index === 0 || name === 'direction' || name === 'sound' || name === 'backup' || name === 'forward')
       item.start = tagStart(here());
     if (name === 'direction') item.data = openDirection(item.start);
     else if (name === 'sound') item.data = openSound(node, item.start);
-    else if (name === 'attributes') item.data = { divisions: null, beats: [], beatTypes: [], time: false, senza: false };
+    else if (name === 'attributes') item.data = { divisions: null, beats: [], beatTypes: [], time: false, senza: false, transpose: null };
     if (name === 'note' && part.index === 0 && (node.attributes.attack !== undefined || node.attributes.release !== undefined))
       scaleAttributes(item.start, here(), ['attack', 'release']);
   }
@@ -202,6 +203,7 @@ function scoreReader(source) {
       case 'note': {
         if (item.grace) break;
         const length = span('note', item.duration);
+        if (wantNotes && item.sound) keepNote(item.sound, item.chord ? m.chordStart : m.position, length);
         if (item.chord) {
           m.length = Math.max(m.length, m.chordStart + length);
         } else {
@@ -250,6 +252,8 @@ function scoreReader(source) {
     if (data.divisions !== null) takeDivisions(data.divisions);
     // Senza misura keeps the signature in force, as an unreadable one does.
     if (data.time && !data.senza) part.time = readTime(data.beats, data.beatTypes) ?? part.time;
+    // A transposing instrument is written at one pitch and sounds at another.
+    if (data.transpose) part.transpose = Math.round(data.transpose.chromatic + 12 * data.transpose.octaves);
   }
 
   // ---- directions and sounds: what a tempo mark holds ---------------------
@@ -362,8 +366,10 @@ function scoreReader(source) {
     if (depth === ITEM_DEPTH) {
       openItem(name, node);
     } else if (item !== null) {
-      if (depth === ITEM_DEPTH + 1) openItemChild(name);
+      if (depth === ITEM_DEPTH + 1) openItemChild(name, node);
+      else if (wantNotes && item.name === 'note' && depth === ITEM_DEPTH + 2 && stack[ITEM_DEPTH] === 'pitch') startCapture();
       else if (item.name === 'attributes' && depth === ITEM_DEPTH + 2 && stack[ITEM_DEPTH] === 'time') openTimeChild(name);
+      else if (item.name === 'attributes' && depth === ITEM_DEPTH + 2 && stack[ITEM_DEPTH] === 'transpose' && item.data.transpose) startCapture();
       if (item.name === 'direction' || item.name === 'sound') openInside(name, node);
     }
     if (part.index === 0 && SCALED.has(name)) {
@@ -373,8 +379,9 @@ function scoreReader(source) {
     }
   }
 
-  function openItemChild(name) {
+  function openItemChild(name, node) {
     item.children += 1;
+    if (wantNotes && item.name === 'note') openNoteChild(name, node);
     switch (name) {
       case 'duration':
         if (item.name === 'note' || item.name === 'backup' || item.name === 'forward') if (item.duration === null) startCapture();
@@ -390,6 +397,9 @@ function scoreReader(source) {
         break;
       case 'time':
         if (item.name === 'attributes' && !item.data.time) item.data.time = 'reading';
+        break;
+      case 'transpose':
+        if (item.name === 'attributes' && wantNotes && item.data.transpose === null) item.data.transpose = { chromatic: 0, octaves: 0 };
         break;
       default:
         break;
@@ -419,10 +429,14 @@ function scoreReader(source) {
       if (depth === ITEM_DEPTH) closeItem();
       else if (depth > ITEM_DEPTH && item !== null) {
         if (item.name === 'direction' || item.name === 'sound') closeInside(name);
+        if (wantNotes && item.name === 'note') closeNoteChild(name);
         if (depth === ITEM_DEPTH + 1) closeItemChild(name);
         else if (item.name === 'attributes' && depth === ITEM_DEPTH + 2 && captureDepth === depth) {
           if (name === 'beats') item.data.beats.push(endCapture());
           else if (name === 'beat-type') item.data.beatTypes.push(endCapture());
+          else if (name === 'chromatic') item.data.transpose.chromatic = Number(endCapture()) || 0;
+          else if (name === 'octave-change') item.data.transpose.octaves = Number(endCapture()) || 0;
+          else endCapture();
         }
       } else if (depth === MEASURE_DEPTH) closeMeasure();
     } else if (part !== null) {
@@ -441,6 +455,52 @@ function scoreReader(source) {
     if (end >= scaling.start) result.scaled.push({ start: scaling.start, end, text });
     if (!scaling.shared) endCapture();
     scaling = null;
+  }
+
+  // ---- the notes, for playing the score: only when asked for -------------
+
+  // A note's pitch, ties, voice and staff, as its children give them.
+  function openNoteChild(name, node) {
+    if (!item.sound) item.sound = { step: null, alter: 0, octave: null, pitched: false, cue: false, tieStart: false, tieStop: false, voice: null, staff: null };
+    const sound = item.sound;
+    if (name === 'pitch') sound.pitched = true;
+    else if (name === 'cue') sound.cue = true;
+    else if (name === 'tie') {
+      if (node.attributes.type === 'start') sound.tieStart = true;
+      if (node.attributes.type === 'stop') sound.tieStop = true;
+    } else if ((name === 'voice' || name === 'staff') && capture === null) startCapture();
+  }
+
+  function closeNoteChild(name) {
+    const sound = item.sound;
+    if (!sound || captureDepth !== depth) return;
+    if (depth === ITEM_DEPTH + 2 && stack[ITEM_DEPTH] === 'pitch') {
+      const text = endCapture().trim();
+      if (name === 'step') sound.step = text;
+      else if (name === 'alter') sound.alter = Number(text) || 0;
+      else if (name === 'octave') sound.octave = wholeNumber(text);
+    } else if (depth === ITEM_DEPTH + 1 && (name === 'voice' || name === 'staff')) {
+      sound[name] = endCapture().trim();
+    }
+  }
+
+  const STEP_SEMITONES = { C: 0, D: 2, E: 4, F: 5, G: 7, A: 9, B: 11 };
+
+  // A sounding note (pitched, not a cue) of the measure being read, its
+  // onset and length in ticks, its pitch as a MIDI note number.
+  function keepNote(sound, onset, length) {
+    if (!sound.pitched || sound.cue || !(sound.step in STEP_SEMITONES) || sound.octave === null) return;
+    result.notes.push({
+      part: part.index,
+      measure: part.walk.length + 1,
+      onset: toTicks(onset, part.unit),
+      duration: toTicks(onset + length, part.unit) - toTicks(onset, part.unit),
+      pitch: 12 * (sound.octave + 1) + STEP_SEMITONES[sound.step] + Math.round(sound.alter) + part.transpose,
+      tieStart: sound.tieStart,
+      tieStop: sound.tieStop,
+      voice: sound.voice,
+      staff: sound.staff,
+    });
   }
 
   function closeItemChild(name) {

@@ -7,14 +7,16 @@
 // tells is always the document as it stands.
 import { looksLikeZip, openContainer, writeContainer } from './container.js';
 import { scoreMeasures } from './measures.js';
+import { soundingNotes } from './notes.js';
 import { readScoreSource } from './score-reader.js';
 import { joinPieces, openSource, splice } from './source-bytes.js';
 
 /**
  * Opens the score in `bytes` (a MusicXML file or an .mxl archive);
- * `onProgress(done, total)` hears how far the reading is.
+ * `onProgress(done, total)` hears how far the reading is; with `notes`,
+ * the score also keeps the notes it sounds.
  */
-export function openScoreDocument(bytes, fileName, { onProgress } = {}) {
+export function openScoreDocument(bytes, fileName, { onProgress, notes = false } = {}) {
   const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
   const container = looksLikeZip(data) ? openContainer(data) : null;
   const score = {
@@ -22,6 +24,7 @@ export function openScoreDocument(bytes, fileName, { onProgress } = {}) {
     format: container ? 'mxl' : 'musicxml',
     container,
     edits: null,
+    keepsNotes: notes,
     get tempoMarks() {
       settleScore(this);
       return this.reading.tempoMarks;
@@ -34,7 +37,7 @@ export function openScoreDocument(bytes, fileName, { onProgress } = {}) {
 function readInto(score, bytes, onProgress) {
   const source = openSource(bytes);
   const what = score.container ? `${score.fileName} (${score.container.rootPath})` : score.fileName;
-  const read = readScoreSource(source, what, { onProgress });
+  const read = readScoreSource(source, what, { onProgress, notes: score.keepsNotes });
   const measures = scoreMeasures(read.parts);
   read.marks.sort((a, b) => a.measure - b.measure || a.partIndex - b.partIndex);
   for (const mark of read.marks) mark.number = measures[mark.measure - 1].number;
@@ -46,6 +49,7 @@ function readInto(score, bytes, onProgress) {
   score.scaled = read.scaled;
   score.measures = measures;
   score.reading = { tempoMarks: read.marks };
+  score.notes = read.notes ? soundingNotes(read.notes, measures) : null;
 }
 
 /** Takes `edits` of the score's bytes; they are written, and read, when asked. */

@@ -96,3 +96,21 @@ test('every demo score opens, ramps over its first bars, validates and reads bac
 test('the demo scores themselves validate against the schema', () => {
   for (const [name, path] of Object.entries(demos)) assert.equal(schemaErrors(path), '', name);
 });
+
+// The notes the adapter reads, for playing a score, are the notes MuseScore
+// plays: each at its pitch and onset, to MuseScore's grid of 480 a
+// quarter. MuseScore plays a grace note before the beat and the note after
+// it that much later, so a note that follows a grace note may start up to
+// a tenth of a quarter late there.
+const GRACE_DELAY = 0.1;
+
+test('MuseScore plays the notes the adapter reads, at their pitches and onsets', () => {
+  for (const name of ['Fugue_1', 'Reunion', 'Brassed_Up', 'Dynamic_Strings']) {
+    const { path, events } = original(name);
+    const score = openScore(readFileSync(path), name, { notes: true });
+    const played = events.notes.map(([, , pitch, onset]) => [pitch, onset]);
+    const unplayed = score.notes.filter((n) => !played.some(([pitch, onset]) => pitch === n.pitch && onset >= n.start / 1024 - 1 / 480 && onset <= n.start / 1024 + GRACE_DELAY));
+    assert.deepEqual(unplayed, [], `${name}: notes MuseScore does not play`);
+    assert.ok(score.notes.length >= 0.9 * played.length, `${name}: ${score.notes.length} notes read, ${played.length} played`);
+  }
+});

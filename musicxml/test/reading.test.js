@@ -116,3 +116,34 @@ test('reading: UTF-16 with a byte-order mark reads like UTF-8', () => {
   assert.deepEqual(marks(score), [['1', 2048, host(80), 'P1']]);
   assert.equal(score.tempoMarks[0].text, 'Andante – ♩');
 });
+
+// The notes a score sounds, for playing it: [start, duration, pitch] in
+// ticks and MIDI note numbers, tied notes joined.
+const NOTE_ROWS = [
+  {
+    name: 'a tie across the barline joins two notes into one',
+    parts: [[`${attributes(1)}${note(3, { type: 'half' })}${note(1, { extra: '<tie type="start"/>' })}`, `${note(2, { extra: '<tie type="stop"/>', type: 'half' })}${note(2, { step: 'D', type: 'half' })}`]],
+    notes: [[0, 3072, 60], [3072, 3072, 60], [6144, 2048, 62]],
+  },
+  {
+    name: 'chords, a second voice behind a backup, rests, grace and cue notes',
+    parts: [[`${attributes(2)}<note><grace/><pitch><step>B</step><octave>3</octave></pitch><type>eighth</type></note>${note(2)}${note(2, { step: 'E', extra: '<chord/>' })}${note(2, { rest: true })}<note><cue/><pitch><step>G</step><octave>5</octave></pitch><duration>4</duration><type>half</type></note><backup><duration>8</duration></backup>${note(8, { step: 'C', octave: 3, type: 'whole' })}`]],
+    notes: [[0, 1024, 60], [0, 1024, 64], [0, 4096, 48]],
+  },
+  {
+    name: 'a sharp, a flat and a transposing instrument',
+    parts: [[`<attributes><divisions>1</divisions><time><beats>2</beats><beat-type>4</beat-type></time><transpose><diatonic>-1</diatonic><chromatic>-2</chromatic></transpose></attributes><note><pitch><step>F</step><alter>1</alter><octave>4</octave></pitch><duration>1</duration><type>quarter</type></note><note><pitch><step>B</step><alter>-1</alter><octave>4</octave></pitch><duration>1</duration><type>quarter</type></note>`]],
+    notes: [[0, 1024, 64], [1024, 1024, 68]],
+  },
+];
+
+for (const row of NOTE_ROWS) {
+  test(`reading the notes: ${row.name}`, () => {
+    const score = openScore(new TextEncoder().encode(scoreXml(row.parts)), 'fixture.musicxml', { notes: true });
+    assert.deepEqual(score.notes.map((n) => [n.start, n.duration, n.pitch]), row.notes);
+  });
+}
+
+test('reading the notes only when asked', () => {
+  assert.equal(open(scoreXml([[`${attributes(1)}${note(4, { type: 'whole' })}`]])).notes, null);
+});
