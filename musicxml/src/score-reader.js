@@ -17,6 +17,7 @@ import { SaxesParser } from 'saxes';
 import { refuse } from './errors.js';
 import { MAX_DIVISIONS, MAX_POSITION, MAX_UNIT, readTime, toTicks, wholeNumber } from './measures.js';
 import { readTempoMark } from './tempo-marks.js';
+import { attributeSpans } from './source-bytes.js';
 import { lcm } from './ticks.js';
 
 const MEASURE_DEPTH = 3;
@@ -327,13 +328,12 @@ function scoreReader(source, wantNotes) {
 
   function scaleAttributes(start, end, names) {
     const text = source.textOf(start, end);
-    for (const name of names) {
-      const found = new RegExp(`\\s${name}\\s*=\\s*(["'])([^"']*)\\1`).exec(text);
-      if (!found) continue;
-      const valueAt = found.index + found[0].length - 1 - found[2].length;
-      const before = source.encoding === 'utf-8' ? new TextEncoder().encode(text.slice(0, valueAt)).length : 2 * valueAt;
-      const length = source.encoding === 'utf-8' ? new TextEncoder().encode(found[2]).length : 2 * found[2].length;
-      result.scaled.push({ start: start + before, end: start + before + length, text: found[2], raw: true });
+    const bytes = (chars) => (source.encoding === 'utf-8' ? new TextEncoder().encode(chars).length : 2 * chars.length);
+    for (const attribute of attributeSpans(text)) {
+      if (!names.includes(attribute.name)) continue;
+      const valueAt = attribute.end - 1 - attribute.value.length;
+      const first = start + bytes(text.slice(0, valueAt));
+      result.scaled.push({ start: first, end: first + bytes(attribute.value), text: attribute.value, raw: true });
     }
   }
 

@@ -26,7 +26,9 @@ export function detectEncoding(bytes) {
  */
 export function openSource(bytes) {
   const { encoding, textStart, unit } = detectEncoding(bytes);
-  const decoder = new TextDecoder(encoding, { fatal: true });
+  // The byte-order mark is skipped by textStart; a U+FEFF that happens to
+  // begin a later chunk is text, and must not be taken for one.
+  const decoder = new TextDecoder(encoding, { fatal: true, ignoreBOM: true });
   // Each chunk: its first code unit, its first byte, and whether it is all
   // ASCII (one byte a code unit), which most MusicXML is.
   const chunks = [];
@@ -176,4 +178,13 @@ export function joinPieces(pieces) {
     at += piece.length;
   }
   return bytes;
+}
+
+/** The attributes of a start tag's text: name, and where it stands with the blank before it. */
+export function attributeSpans(tag) {
+  const spans = [];
+  const pattern = /\s+([^\s=/>]+)\s*=\s*("[^"]*"|'[^']*')/g;
+  for (let found = pattern.exec(tag); found; found = pattern.exec(tag))
+    spans.push({ name: found[1], start: found.index, end: found.index + found[0].length, value: found[2].slice(1, -1) });
+  return spans;
 }

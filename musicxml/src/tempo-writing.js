@@ -19,6 +19,7 @@
 // hidden marks written here) is removed with the backups and forwards that
 // only led to it.
 import { refuse } from './errors.js';
+import { attributeSpans } from './source-bytes.js';
 import { MAX_DIVISIONS } from './measures.js';
 import { metronomeText } from './tempo-marks.js';
 import { TICKS_PER_QUARTER, tempoText } from './ticks.js';
@@ -272,13 +273,15 @@ function soundEmptied(sound) {
   return sound.children === 0 && Object.keys(sound.attributes).every((name) => name === 'tempo');
 }
 
-// The sound's tempo="..." with the blank before it, found in its start tag.
+// The sound's tempo="..." with the blank before it, found in its start tag
+// attribute by attribute, so that no other attribute's value is taken for it.
 function tempoAttributeEdit(sound, source) {
   const tag = source.textOf(sound.start, sound.openEnd);
-  const found = /\s+tempo\s*=\s*("[^"]*"|'[^']*')/.exec(tag);
+  const found = attributeSpans(tag).find((attribute) => attribute.name === 'tempo');
   const toByte = (chars) => sound.start + byteLength(tag.slice(0, chars), source);
-  return { start: toByte(found.index), end: toByte(found.index + found[0].length), text: '' };
+  return { start: toByte(found.start), end: toByte(found.end), text: '' };
 }
+
 
 function byteLength(text, source) {
   return source.encoding === 'utf-8' ? new TextEncoder().encode(text).length : 2 * text.length;

@@ -115,3 +115,17 @@ test('only the tempo changes, byte for byte: every demo score, ramped and cleare
     assert.deepEqual(spliceFaults(input, serializeScore(cleared), cleared.edits, cleared.encoding), [], `${name}: the removal`);
   }
 });
+
+test('scaled divisions change only the numbers: attack and release, a number before a comment, a tempo among other attributes', async () => {
+  const xml = scoreXml([[`${attributes(1)}<note attack="1" release='-1'><pitch><step>C</step><octave>4</octave></pitch><duration>2<!-- two --></duration><type>half</type></note>${note(2, { type: 'half' })}`, `${note(2, { type: 'half' })}<direction><direction-type><words>x</words></direction-type><sound dynamics="80" pan="tempo='9'" tempo="90"/></direction>${note(2, { type: 'half' })}`]]);
+  const input = utf8(xml);
+  // From a 16th into measure 1: divisions 1 cannot say it, so the part's
+  // numbers are multiplied by 4.
+  const ramped = await rampAndCheck(input, region(1, 256, 2));
+  assert.deepEqual(ramped.faults, []);
+  const text = decodeAs(ramped.output);
+  assert.match(text, /<note attack="4" release='-4'>/);
+  assert.match(text, /<duration>8<!-- two --><\/duration>/);
+  assert.match(text, /<sound dynamics="80" pan="tempo='9'"\/>/);
+  assert.deepEqual(openScore(ramped.output, 'fixture.musicxml').measures.map((m) => m.duration), [4096, 4096]);
+});
