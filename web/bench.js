@@ -3,8 +3,12 @@
 //
 //   node web/bench.js SCORE [--runs N]
 // Prints one line per run and the medians; the ratio is
-// (open + apply) / (parse + serialize).
-import { stat } from "node:fs/promises";
+// (open + apply) / (parse + serialize), each run's own, and its median is
+// held to the bar: at most a quarter. After each run, outside the timings,
+// the downloaded score is checked: well-formed (xmllint), and holding the
+// tempo changes that the page said it wrote.
+import { spawnSync } from "node:child_process";
+import { readFile, rm, stat } from "node:fs/promises";
 import { basename, join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { launchBrowser } from "./test/browser.js";
@@ -55,13 +59,29 @@ async function pagesWork(browser) {
   const session = await openPage(browser, pageUrl);
   const { page, downloads } = session;
   await openScore(page, score, 600000);
+  const refused = await page.$eval("#file-error", (error) => (error.hidden ? null : error.textContent));
+  if (refused) throw new Error(refused);
   const measures = await page.$$eval("#from-measure option", (options) => options.length);
   await setChoices(page, { from: [1, 1], to: [measures, "end"], start: [2, false, 60], stop: [2, false, 120], after: 1 });
   await page.click("#apply");
-  await downloads.next(300000);
+  const written = await downloads.next(300000);
   const timings = await page.evaluate(() => window.ostrelTempo.timings);
+  const status = await page.$eval("#status", (line) => line.textContent);
   await page.close();
+  await checkWritten(written, status);
   return timings;
+}
+
+// Outside the timings: the downloaded score must be well-formed and hold
+// the tempo changes that the page said it wrote.
+async function checkWritten(path, status) {
+  const said = /^Ramp written: (\d+) tempo changes\./.exec(status);
+  if (!said) throw new Error(`the page did not say it wrote the ramp: ${status}`);
+  const lint = spawnSync("xmllint", ["--stream", "--noout", path], { encoding: "utf8" });
+  if (lint.status !== 0) throw new Error(`the downloaded score is not well-formed: ${lint.stderr.slice(0, 500)}`);
+  const marks = ((await readFile(path, "utf8")).match(/<sound\b[^>]*\btempo="/g) ?? []).length;
+  if (marks !== Number(said[1])) throw new Error(`the page said ${said[1]} tempo changes, the downloaded score holds ${marks} tempo marks`);
+  await rm(path);
 }
 
 const pageUrl = pathToFileURL(join(PAGE_FOLDER, "index.html")).href;
@@ -82,4 +102,6 @@ try {
   await chromium.close();
 }
 const pick = (key) => median(rows.map((row) => row[key]));
+const BAR = 0.25;
 console.log(`${basename(score)} (${(size / 1e6).toFixed(1)} MB), median of ${runs}: open ${pick("open").toFixed(0)} ms, apply ${pick("apply").toFixed(0)} ms; parse ${pick("parse").toFixed(0)} ms, serialize ${pick("serialize").toFixed(0)} ms; ratio ${pick("ratio").toFixed(2)}`);
+console.log(`(open + apply) / (parse + serialize): ${pick("ratio").toFixed(2)}, bar at most ${BAR}: ${pick("ratio") <= BAR ? "met" : "NOT met"}`);
