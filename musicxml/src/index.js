@@ -116,10 +116,11 @@ export function scanRegion(score, engine, region) {
  * the engine's count of removed records.
  */
 export function removeRegion(score, engine, region, { dropText = false } = {}) {
+  settleScore(score);
   checkRegion(score, region);
   const { host, deleted } = scoreHost(score.measures, score.tempoMarks);
   const count = removeRegionTempoData(engine, host, region);
-  editScore(score, removalEdits(deleted, dropText, score.source));
+  editScore(score, removalEdits(deleted, dropText, score.source), marksAfter(score, deleted, []));
   return count;
 }
 
@@ -152,7 +153,7 @@ export function rampRegion(score, engine, options) {
   // Planned first: a ramp that cannot be written changes nothing.
   const plan = planTempoRecords(score.parts[0], created, score.measures.map((m) => m.duration), score);
   const removal = removalEdits(deleted, dropText, score.source);
-  editScore(score, [...removal, ...tempoPlanEdits(plan, text, score.source)]);
+  editScore(score, [...removal, ...tempoPlanEdits(plan, text, score.source)], marksAfter(score, deleted, created, text));
   const records = created.map((r) => ({
     measure: r.measure,
     number: score.measures[r.measure - 1].number,
@@ -171,12 +172,19 @@ export function rampRegion(score, engine, options) {
  */
 export function previewRamp(score, engine, options) {
   const { deleted, created } = runRamp(score, engine, options);
+  planTempoRecords(score.parts[0], created, score.measures.map((m) => m.duration), score);
+  return timeOrder(marksAfter(score, deleted, created)).map((row) => mapRow(score, row));
+}
+
+// The tempo marks that the score reads back after `deleted` are taken out
+// and `created` (placed) written: the kept marks and the written ones in
+// the score's order, written marks going into the first part after its
+// kept marks of their measure and ahead of the other parts' marks.
+// The first written mark shows `shownText`, as the writer writes it.
+function marksAfter(score, deleted, created, shownText = '') {
   const gone = new Set(deleted);
   const kept = score.tempoMarks.filter((mark) => !gone.has(mark));
-  // Placed as the ramp places them; written marks go into the first part,
-  // ahead of the other parts' marks of their measure, as the score reads
-  // them back.
-  planTempoRecords(score.parts[0], created, score.measures.map((m) => m.duration), score);
+  const first = score.parts[0].id;
   const written = created.filter((record) => !record.unwritten).map((record) => ({
     measure: record.measure,
     number: score.measures[record.measure - 1].number,
@@ -184,13 +192,16 @@ export function previewRamp(score, engine, options) {
     tempoValue: record.tempoValue,
     bpm: Number(tempoText(record.tempoValue)),
     bpmText: tempoText(record.tempoValue),
+    part: first,
     partIndex: 0,
+    text: '',
   }));
-  const rows = [...kept, ...written]
+  const earliest = written.reduce((best, mark) => (!best || mark.measure < best.measure || (mark.measure === best.measure && mark.position < best.position) ? mark : best), null);
+  if (earliest) earliest.text = String(shownText).trim();
+  return [...kept, ...written]
     .map((row, order) => ({ row, order }))
     .sort((a, b) => a.row.measure - b.row.measure || a.row.partIndex - b.row.partIndex || a.order - b.order)
     .map(({ row }) => row);
-  return timeOrder(rows).map((row) => mapRow(score, row));
 }
 
 function timeOrder(rows) {

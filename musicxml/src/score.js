@@ -25,9 +25,11 @@ export function openScoreDocument(bytes, fileName, { onProgress, notes = false }
     container,
     edits: null,
     keepsNotes: notes,
+    // After a change, the marks the change leaves, as the new bytes read
+    // back, until something needs the bytes' places read again.
     get tempoMarks() {
-      settleScore(this);
-      return this.reading.tempoMarks;
+      if (this.edits && !this.reading.after) settleScore(this);
+      return this.reading.after ?? this.reading.tempoMarks;
     },
   };
   readInto(score, container ? container.entries[container.rootPath] : data, onProgress);
@@ -52,10 +54,15 @@ function readInto(score, bytes, onProgress) {
   score.notes = read.notes ? soundingNotes(read.notes, measures) : null;
 }
 
-/** Takes `edits` of the score's bytes; they are written, and read, when asked. */
-export function editScore(score, edits) {
+/**
+ * Takes `edits` of the score's bytes; they are written, and read, when
+ * asked. `marksAfter`, the tempo marks they leave, answers for them
+ * until then.
+ */
+export function editScore(score, edits, marksAfter = null) {
   settleScore(score);
   score.edits = edits;
+  score.reading.after = marksAfter;
 }
 
 /** Reads the score again from its edited bytes, when it has edits. */

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { END_OF_MEASURE, openScore, parseTempo, previewRamp, rampRegion, serializeScore, tempoMap } from '../src/index.js';
+import { END_OF_MEASURE, openScore, parseTempo, previewRamp, rampRegion, removeRegion, serializeScore, tempoMap } from '../src/index.js';
 import { DOM, attributes, engine, note, scoreXml, tempo } from './helpers.js';
 
 const open = (xml) => openScore(new TextEncoder().encode(xml), 'fixture.musicxml', DOM);
@@ -54,4 +54,18 @@ test('the preview refuses what the ramp refuses, with its messages', async () =>
   const options = { region: region(1, 0, 2), start: parseTempo('quarter=120'), stop: parseTempo('8th=240', 'stop') };
   assert.throws(() => previewRamp(target, e, options), { message: 'Start tempo is the same as stop tempo.' });
   assert.throws(() => previewRamp(target, e, { ...options, region: region(1, 0, 9), stop: parseTempo('quarter=60') }), /the region's end is no measure of the score \(1 to 4\)/);
+});
+
+// After a change the score answers with the marks the change leaves, before
+// it reads its new bytes again: they must be what reading them gives.
+test('after a ramp or a removal the score tells the tempo map its new bytes read back', async () => {
+  for (const row of ROWS) {
+    const options = { ...row.options, start: parseTempo(row.options.start), stop: parseTempo(row.options.stop, 'stop'), text: 'accel.' };
+    const ramped = open(row.xml);
+    rampRegion(ramped, await engine(), options);
+    assert.deepEqual(tempoMap(ramped), tempoMap(open(text(ramped))), `${row.name}: the ramp`);
+    const removed = open(text(ramped));
+    removeRegion(removed, await engine(), row.options.region);
+    assert.deepEqual(tempoMap(removed), tempoMap(open(text(removed))), `${row.name}: the removal`);
+  }
 });
