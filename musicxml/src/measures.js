@@ -17,11 +17,11 @@ export const MAX_POSITION = 2 ** 52;
 // A longer measure is refused: a ramp through it would write a mark every
 // 16th, hundreds of thousands of them. 1024 quarters is far more than any
 // cadenza or unmeasured passage holds.
-export const MAX_MEASURE_TICKS = 1024 * TICKS_PER_QUARTER;
+const MAX_MEASURE_TICKS = 1024 * TICKS_PER_QUARTER;
 
 // The engine numbers measures in 16 bits and may write one measure past the
 // region, so the last measure's number must leave room for that.
-export const MAX_MEASURES = 32766;
+const MAX_MEASURES = 32766;
 
 /** A whole number written in `text`, or null when it is none. */
 export function wholeNumber(text) {

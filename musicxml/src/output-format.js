@@ -16,7 +16,7 @@ export function formatOfName(name) {
 }
 
 /** The root file's name in a new archive written as `outName`: its base name, .musicxml. */
-export function rootFileName(outName) {
+function rootFileName(outName) {
   const name = basename(String(outName));
   return `${name.slice(0, name.length - extname(name).length) || 'score'}.musicxml`;
 }

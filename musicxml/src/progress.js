@@ -4,7 +4,7 @@
 // (at most one a quarter of the work), and at the end "… done in 3.2 s".
 // The clock and the stream are handed in, so that tests need no timing.
 
-export const PROGRESS_DELAY_MS = 1000;
+const PROGRESS_DELAY_MS = 1000;
 
 /** "0.4 s", "3.2 s", "12 s". */
 export function formatSeconds(ms) {

@@ -11,7 +11,7 @@ import { refuse } from './errors.js';
 const CHUNK_BYTES = 1 << 22;
 
 /** The encoding of `bytes` and where its text starts (after a byte-order mark). */
-export function detectEncoding(bytes) {
+function detectEncoding(bytes) {
   if (bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xfe) return { encoding: 'utf-16le', textStart: 2, unit: 2 };
   if (bytes.length >= 2 && bytes[0] === 0xfe && bytes[1] === 0xff) return { encoding: 'utf-16be', textStart: 2, unit: 2 };
   const bom = bytes.length >= 3 && bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf;

@@ -98,7 +98,7 @@ function wholeOrDecimal(text) {
 }
 
 /** The words and metronome marks a direction shows, as one line of text. */
-export function visibleText(direction) {
+function visibleText(direction) {
   const texts = [];
   for (const type of direction.types) {
     if (type.printObject === 'no') continue;

@@ -51,7 +51,7 @@ const READER_GRID = 480 / TICKS_PER_QUARTER;
 const gridTick = (ticks) => Math.round(ticks * READER_GRID);
 
 /** The position at which a lone record at `position` of a measure of `duration` ticks is written. */
-export function playablePosition(position, duration) {
+function playablePosition(position, duration) {
   const barline = gridTick(duration);
   let at = position;
   while (at > 0 && at < duration && gridTick(at) >= barline) at -= 1;
@@ -191,7 +191,7 @@ function directionMarkup(tempoValue, shownText, indent) {
     + `${inner}<sound tempo="${tempoText(tempoValue)}"/>${indent}</direction>`;
 }
 
-export function escapeText(text) {
+function escapeText(text) {
   return String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 }
 
