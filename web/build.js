@@ -4,9 +4,15 @@
 // the files are opened directly (file://), where a browser loads neither ES
 // modules nor a .wasm by fetch.
 //
+// The score is drawn by Verovio in a worker: render-worker.js, a bundle of
+// its own, loads verovio-toolkit-wasm.js, copied as it is from Verovio's
+// package (its wasm inside), so Verovio stays a file that can be replaced
+// alone and is never part of app.js.
+//
 //   node web/build.js [--wasm FILE] [--out FOLDER]
 import { build } from "esbuild";
 import { copyFile, mkdir, readFile } from "node:fs/promises";
+import { createRequire } from "node:module";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -15,6 +21,8 @@ const repo = resolve(here, "..");
 
 export const DEFAULT_WASM = join(repo, "build", "native", "wasm", "ostrel-tempo.wasm");
 export const DEFAULT_OUT = join(repo, "build", "web");
+// Verovio's toolkit with its wasm, one classic script.
+export const VEROVIO_FILE = "verovio-toolkit-wasm.js";
 
 // The engine's bytes come in as the module "ostrel-tempo-wasm".
 function embedWasm(wasmPath) {
@@ -45,6 +53,18 @@ export async function buildPage({ wasm = DEFAULT_WASM, out = DEFAULT_OUT } = {})
     legalComments: "none",
     logLevel: "warning",
   });
+  await build({
+    entryPoints: [join(here, "src", "render-worker.js")],
+    bundle: true,
+    format: "iife",
+    target: "es2020",
+    platform: "browser",
+    outfile: join(out, "render-worker.js"),
+    legalComments: "none",
+    logLevel: "warning",
+  });
+  const verovio = createRequire(join(here, "package.json")).resolve("verovio");
+  await copyFile(join(dirname(verovio), VEROVIO_FILE), join(out, VEROVIO_FILE));
   for (const file of ["index.html", "style.css"]) await copyFile(join(here, "src", file), join(out, file));
   return out;
 }

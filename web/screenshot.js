@@ -1,17 +1,23 @@
-// The page's picture: a MuseScore demo score open and a ramp previewed.
+// The page's picture: a MuseScore demo score open, drawn, the region chosen
+// on the music and a ramp previewed. The drawing needs the page served, so
+// the picture is taken from the page on 127.0.0.1.
 //
 //   node web/screenshot.js [FILE.png]     (scripts/screenshot-page: docs/web-page.png)
 import { mkdir } from "node:fs/promises";
 import { dirname, join, resolve } from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { fileURLToPath } from "node:url";
 import { launchBrowser } from "./test/browser.js";
 import { openPage, openScore, plotDots, setChoices } from "./test/page.js";
+import { clickMeasure, waitForDrawing } from "./test/music.js";
 import { demoScores, PAGE_FOLDER } from "./test/scores.js";
+import { servePage } from "./serve.js";
 
 export const PICTURE = {
   score: "Fugue_1.musicxml",
-  // Fugue_1 plays at quarter = 84: a ritardando to 56 over measures 3 to 6.
-  choices: { from: [3, 1], to: [6, "end"], start: [2, false, 84], stop: [2, false, 56], after: 2 },
+  // Fugue_1 plays at quarter = 84: a ritardando to 56 over measures 3 to 6,
+  // chosen on the music by a click on measure 3 and a shift-click on 6.
+  choices: { start: [2, false, 84], stop: [2, false, 56], after: 2 },
+  region: [3, 6],
   width: 1400,
   height: 900,
 };
@@ -26,12 +32,16 @@ export async function takePicture(browser, url, path) {
     await page.setViewport({ width: PICTURE.width, height: PICTURE.height });
     await openScore(page, score);
     await setChoices(page, PICTURE.choices);
+    await waitForDrawing(page);
+    await clickMeasure(page, PICTURE.region[0]);
+    await clickMeasure(page, PICTURE.region[1], { shift: true });
     await page.evaluate(() => {
       document.activeElement.blur();
+      document.getElementById("music-pages").scrollTop = 0;
       window.scrollTo(0, 0);
     });
     await mkdir(dirname(path), { recursive: true });
-    await page.screenshot({ path });
+    await page.screenshot({ path, fullPage: true });
     return { dots: (await plotDots(page, "after")).length, problems: session.problems };
   } finally {
     await page.close();
@@ -41,10 +51,12 @@ export async function takePicture(browser, url, path) {
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const path = resolve(process.argv[2] ?? join(dirname(fileURLToPath(import.meta.url)), "..", "docs", "web-page.png"));
   const chromium = await launchBrowser();
+  const { server, url } = await servePage(PAGE_FOLDER, 0);
   try {
-    await takePicture(chromium.browser, pathToFileURL(join(PAGE_FOLDER, "index.html")).href, path);
+    await takePicture(chromium.browser, url, path);
   } finally {
     await chromium.close();
+    server.close();
   }
   console.log(`Wrote ${path}`);
 }

@@ -5,6 +5,8 @@ import { addNoteButtons, clearErrors, fillMeasureLists, readChoices, showRefusal
 import { drawPlot } from "./plot.js";
 import { clickSchedule, playSchedule } from "./schedule.js";
 import { fillMeasureTable, fillMarkTable, downloadName } from "./score-view.js";
+import { createMusicView } from "./music-view.js";
+import { fieldsOf, selectionOfFields } from "./selection.js";
 
 const page = {
   engine: null,
@@ -40,6 +42,7 @@ async function start() {
   $("listen-after").addEventListener("click", () => listen("after"));
   $("stop-listening").addEventListener("click", () => stopListening());
   $("reopen").addEventListener("click", () => openFile(page.file));
+  startMusic(form);
   document.body.dataset.ready = "true";
 }
 
@@ -74,6 +77,7 @@ async function openFile(file) {
     page.score = score;
     page.fileName = file.name;
     page.file = file;
+    page.bytes = bytes;
   } catch (failure) {
     // The score that was open, if any, stays open.
     error.textContent = `${file.name} could not be opened: ${failure.message}`;
@@ -82,6 +86,7 @@ async function openFile(file) {
     return;
   }
   showScore();
+  drawMusic();
   window.ostrelTempo.timings.open = performance.now() - began;
 }
 
@@ -241,6 +246,38 @@ function stopListening() {
   if (page.stopSound) page.stopSound();
   page.stopSound = null;
   $("stop-listening").hidden = true;
+}
+
+// The score drawn, and the region chosen on it: the fields follow a choice
+// made on the music, and the shading follows the fields.
+function startMusic(form) {
+  const parts = { pages: $("music-pages"), status: $("music-status"), live: $("music-selected") };
+  page.music = createMusicView(document, parts, (selection) => {
+    page.musicSelection = selection;
+    const fields = fieldsOf(selection, page.score.source.measures);
+    form.elements.fromMeasure.value = fields.fromMeasure;
+    form.elements.fromBeat.value = fields.fromBeat;
+    form.elements.toMeasure.value = fields.toMeasure;
+    $("to-end").checked = fields.toBeat === null;
+    $("to-beat").disabled = fields.toBeat === null;
+    if (fields.toBeat !== null) form.elements.toBeat.value = fields.toBeat;
+    form.dispatchEvent(new Event("input"));
+  });
+  const follow = () => {
+    if (!page.score) return;
+    const value = (name) => form.elements[name].value;
+    const fields = { fromMeasure: value("fromMeasure"), fromBeat: value("fromBeat"), toMeasure: value("toMeasure"), toBeat: $("to-end").checked ? null : value("toBeat") };
+    page.music.show(selectionOfFields(fields, page.score.source.measures, page.musicSelection));
+  };
+  form.addEventListener("input", follow);
+  form.addEventListener("change", follow);
+}
+
+function drawMusic() {
+  page.musicSelection = null;
+  $("music").hidden = false;
+  page.music.open(page.bytes, page.score.source.measures);
+  page.music.show(null);
 }
 
 start().catch((failure) => {

@@ -29,7 +29,7 @@ after(async () => {
 
 // Every request the page made is one of its own files.
 function assertOwnFiles(requests, base) {
-  const own = new Set(["index.html", "style.css", "app.js"].map((name) => new URL(name, base).href));
+  const own = new Set(["index.html", "style.css", "app.js", "render-worker.js", "verovio-toolkit-wasm.js"].map((name) => new URL(name, base).href));
   own.add(base);
   const strangers = requests.filter((url) => !own.has(url) && !url.startsWith("blob:") && !url.startsWith("data:"));
   assert.deepEqual(strangers, [], "requests beyond the page's own files");

@@ -1,0 +1,66 @@
+// Draws the score with Verovio in a worker of its own, so the form and the
+// plot stay usable while it works. Verovio is its own file beside the page
+// (verovio-toolkit-wasm.js, copied from its package by build.js), loaded
+// here, never bundled, so it can be replaced alone.
+//
+// Messages in: { type: "load", serial, bytes } | { type: "page", serial,
+// page } | { type: "map", serial } | { type: "note", serial, id }; each is
+// answered with the same type and serial, or { type: "error", serial,
+// message }.
+import { meiMeasures, noteTimes, withoutStyles } from "./music-map.js";
+
+/* global importScripts */
+importScripts("verovio-toolkit-wasm.js");
+
+// Drawn to fit the page's width: 1/10 mm units, scaled down.
+const OPTIONS = {
+  breaks: "auto",
+  pageWidth: 2100,
+  pageHeight: 2970,
+  scale: 40,
+  adjustPageHeight: true,
+  svgViewBox: true,
+  header: "none",
+  footer: "none",
+  smuflTextFont: "none",
+};
+
+const ready = new Promise((done) => {
+  const { module } = self.verovio;
+  if (module.calledRun) done();
+  else module.onRuntimeInitialized = done;
+});
+let toolkit = null;
+let notes = null;
+
+const handlers = {
+  load({ bytes }) {
+    toolkit ??= new self.verovio.toolkit();
+    self.verovio.enableLog(self.verovio.LOG_OFF, self.verovio.module);
+    toolkit.setOptions(OPTIONS);
+    notes = null;
+    const zipped = bytes[0] === 0x50 && bytes[1] === 0x4b;
+    const loaded = zipped ? toolkit.loadZipDataBuffer(bytes.buffer) : toolkit.loadData(new TextDecoder().decode(bytes));
+    if (!loaded) throw new Error("Verovio could not read the score");
+    return { pages: toolkit.getPageCount() };
+  },
+  page({ page }) {
+    return { page, svg: withoutStyles(toolkit.renderToSVG(page)) };
+  },
+  map() {
+    return { measures: meiMeasures(toolkit.getMEI({ pageNo: 0 })) };
+  },
+  note({ id }) {
+    notes ??= noteTimes(toolkit.renderToTimemap({ includeMeasures: true, includeRests: true }));
+    return { id, note: notes.get(id) ?? null };
+  },
+};
+
+self.onmessage = async ({ data }) => {
+  await ready;
+  try {
+    self.postMessage({ type: data.type, serial: data.serial, ...handlers[data.type](data) });
+  } catch (failure) {
+    self.postMessage({ type: "error", serial: data.serial, message: failure.message ?? String(failure) });
+  }
+};

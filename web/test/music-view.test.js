@@ -1,0 +1,220 @@
+// The score drawn on the page and the region chosen on it, in Debian's
+// chromium: every demo score and fixture drawn with its measure map whole,
+// the choice by clicks, shift-clicks, drags and keys, the shading and the
+// fields following each other, and the download after a choice on the music.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
+import { basename, join } from "node:path";
+import { pathToFileURL } from "node:url";
+import { launchBrowser } from "./browser.js";
+import { openPage, openScore, setChoices, settle, text, typeInto } from "./page.js";
+import { adapterView, demoScores, END_OF_MEASURE, fixture, makeMxl, PAGE_FOLDER } from "./scores.js";
+import { clickElement, clickMeasure, dragAcross, drawEveryPage, fields, layerEvents, shadedBoxes, voiceOnsets, waitForDrawing } from "./music.js";
+import { servePage } from "../serve.js";
+
+let chromium;
+let server;
+let pageUrl;
+
+before(async () => {
+  chromium = await launchBrowser();
+  ({ server, url: pageUrl } = await servePage(PAGE_FOLDER, 0));
+});
+
+after(async () => {
+  await chromium?.close();
+  server?.close();
+});
+
+const OWN_FILES = ["index.html", "style.css", "app.js", "render-worker.js", "verovio-toolkit-wasm.js"];
+
+async function withPage(url, work) {
+  const session = await openPage(chromium.browser, url);
+  try {
+    await work(session);
+    assert.deepEqual(session.problems, [], "errors in the page's console");
+    const own = new Set([url, ...OWN_FILES.map((name) => new URL(name, url).href)]);
+    assert.deepEqual(session.requests.filter((request) => !own.has(request) && !request.startsWith("blob:") && !request.startsWith("data:")), [], "requests beyond the page's own files");
+  } finally {
+    await session.page.close();
+  }
+}
+
+const region = () => window.ostrelTempo.lastPreview.region;
+
+test("the score drawn on the page", async (t) => {
+  const demos = await demoScores();
+  const fugue = demos.find((file) => basename(file) === "Fugue_1.musicxml");
+  const little = fixture("little-pickup.musicxml");
+  const scores = [little, fixture("repeated-numbers.musicxml"), await makeMxl(little), ...demos];
+
+  for (const file of scores) {
+    await t.test(`${basename(file)}: drawn without a console error, the measure map covers every measure once, in order`, async () => {
+      const view = await adapterView(file);
+      await withPage(pageUrl, async ({ page }) => {
+        await openScore(page, file);
+        await waitForDrawing(page);
+        assert.equal(await page.evaluate(() => window.ostrelTempo.music.refusal), null);
+        await drawEveryPage(page);
+        const map = await page.evaluate(() => window.ostrelTempo.music.map);
+        const drawn = await page.$$eval("#music-pages g.measure", (groups) => groups.map((group) => group.id));
+        assert.equal(map.length, view.measures.length, "a drawn measure for each of the adapter's");
+        assert.equal(new Set(map).size, map.length, "no drawn measure twice");
+        assert.deepEqual(drawn, map, "the drawing's measures are the map's, in score order");
+      });
+    });
+  }
+
+  const view = await adapterView(fugue);
+  const tempi = { start: [2, false, 84], stop: [2, false, 56], after: 2 };
+
+  await t.test("Fugue_1: a click on measure 3 and a shift-click on measure 6 give 3 to 6:end, and its download is the adapter's", async () => {
+    await withPage(pageUrl, async ({ page, downloads }) => {
+      await openScore(page, fugue);
+      await setChoices(page, tempi);
+      await waitForDrawing(page);
+      await clickMeasure(page, 3);
+      assert.deepEqual(await fields(page), [3, "1", 3, "end"]);
+      await clickMeasure(page, 6, { shift: true });
+      assert.deepEqual(await fields(page), [3, "1", 6, "end"]);
+      assert.deepEqual(await page.evaluate(region), { startMeasure: 3, startPosition: 0, endMeasure: 6, endPosition: END_OF_MEASURE });
+      assert.equal(await text(page, "#music-selected"), "Selected from measure 3 to the end of measure 6.");
+      const choices = { from: [3, 1], to: [6, "end"], ...tempi };
+      const expected = await view.ramp(choices);
+      await page.click("#apply");
+      const saved = await downloads.next();
+      assert.equal(basename(saved), view.downloadName("ramped"));
+      await view.checkWritten(await readFile(saved), expected);
+    });
+  });
+
+  // The notes of voice 1 in measure 3: a half rest, then sixteenths.
+  const notes = [
+    { name: "the second event, after the half rest", measure: 3, event: 1 },
+    { name: "a sixteenth off the beat", measure: 3, event: 2 },
+    { name: "a sixteenth on the last quarter's second half", measure: 3, event: 5 },
+    { name: "the first event, on beat 1", measure: 3, event: 0 },
+  ];
+  for (const note of notes) {
+    await t.test(`Fugue_1: a click on a note gives its onset: ${note.name}`, async () => {
+      const onsets = await voiceOnsets(fugue, note.measure);
+      const ticks = onsets[note.event];
+      await withPage(pageUrl, async ({ page }) => {
+        await openScore(page, fugue);
+        await waitForDrawing(page);
+        const events = await layerEvents(page, note.measure);
+        assert.equal(events.length, onsets.length, "the drawn layer has voice 1's notes");
+        await clickElement(page, events[note.event]);
+        const chosen = await page.evaluate(() => window.ostrelTempo.music.selection);
+        assert.deepEqual(chosen.from, { measure: note.measure, ticks });
+        const [fromMeasure, fromBeat, toMeasure, toBeat] = await fields(page);
+        assert.deepEqual([fromMeasure, Number(fromBeat), toMeasure, toBeat], [note.measure, 1 + ticks / 1024, note.measure, "end"]);
+      });
+    });
+  }
+
+  await t.test("Fugue_1: a shift-click on a note ends the region at the note's last tick", async () => {
+    const onsets = await voiceOnsets(fugue, 3);
+    await withPage(pageUrl, async ({ page }) => {
+      await openScore(page, fugue);
+      await waitForDrawing(page);
+      await clickMeasure(page, 2);
+      const events = await layerEvents(page, 3);
+      await clickElement(page, events[2], { shift: true });
+      const chosen = await page.evaluate(() => window.ostrelTempo.music.selection);
+      assert.deepEqual([chosen.from, chosen.to], [{ measure: 2, ticks: 0 }, { measure: 3, ticks: onsets[3] - 1 }]);
+      assert.deepEqual(await fields(page), [2, "1", 3, String(1 + (onsets[3] - 1) / 1024)]);
+    });
+  });
+
+  const keyboard = [
+    { name: "right arrows to measure 3, shift with right arrows to 6", keys: ["ArrowRight", "ArrowRight", "ArrowRight", "S-ArrowRight", "S-ArrowRight", "S-ArrowRight"], fields: [3, "1", 6, "end"] },
+    { name: "to measure 6, shift with left arrows back to 3", keys: [...Array(6).fill("ArrowRight"), "S-ArrowLeft", "S-ArrowLeft", "S-ArrowLeft"], fields: [3, "1", 6, "end"] },
+    { name: "down and up move by measure too", keys: ["ArrowDown", "ArrowDown", "ArrowDown", "ArrowUp"], fields: [2, "1", 2, "end"] },
+  ];
+  for (const row of keyboard) {
+    await t.test(`Fugue_1: the keyboard chooses as the mouse does: ${row.name}`, async () => {
+      await withPage(pageUrl, async ({ page }) => {
+        await openScore(page, fugue);
+        await waitForDrawing(page);
+        await page.focus("#music-pages");
+        for (const key of row.keys) {
+          const shift = key.startsWith("S-");
+          if (shift) await page.keyboard.down("Shift");
+          await page.keyboard.press(shift ? key.slice(2) : key);
+          if (shift) await page.keyboard.up("Shift");
+        }
+        await settle(page);
+        assert.deepEqual(await fields(page), row.fields);
+        const [from, , to] = row.fields;
+        assert.equal(await text(page, "#music-selected"), `Selected from measure ${view.measures[from - 1].label} to the end of measure ${view.measures[to - 1].label}.`);
+        assert.equal(await page.$eval("#music-selected", (node) => node.getAttribute("aria-live")), "polite");
+        assert.deepEqual((await shadedBoxes(page)).map((box) => box.measure), Array.from({ length: to - from + 1 }, (_, i) => from + i));
+      });
+    });
+  }
+
+  await t.test("Fugue_1: dragging across measures 3 to 5 chooses them", async () => {
+    await withPage(pageUrl, async ({ page }) => {
+      await openScore(page, fugue);
+      await waitForDrawing(page);
+      await dragAcross(page, 3, 5);
+      assert.deepEqual(await fields(page), [3, "1", 5, "end"]);
+    });
+  });
+
+  await t.test("Fugue_1: the shading's boxes cover exactly the chosen measures, whole", async () => {
+    await withPage(pageUrl, async ({ page }) => {
+      await openScore(page, fugue);
+      await waitForDrawing(page);
+      await clickMeasure(page, 3);
+      await clickMeasure(page, 6, { shift: true });
+      const map = await page.evaluate(() => window.ostrelTempo.music.map);
+      const boxes = await shadedBoxes(page);
+      assert.deepEqual(boxes.map((box) => box.measure), [3, 4, 5, 6]);
+      for (const box of boxes) {
+        assert.equal(box.measureId, map[box.measure - 1], `the box of measure ${box.measure} is in that measure`);
+        assert.deepEqual([box.x, box.y, box.width, box.height], [box.hit.x, box.hit.y, box.hit.width, box.hit.height]);
+      }
+    });
+  });
+
+  // The region holds its end tick: a box ends one tick after it.
+  const typed = [
+    { name: "whole measures 2 to 4", choices: { from: [2, 1], to: [4, "end"] }, measures: [2, 3, 4], left: 0, right: 1 },
+    { name: "from beat 3 of measure 5 to beat 2 of measure 7", choices: { from: [5, 3], to: [7, 2] }, measures: [5, 6, 7], left: 2048 / 4096, right: (1024 + 1) / 4096 },
+  ];
+  for (const row of typed) {
+    await t.test(`Fugue_1: typing in the fields moves the shading: ${row.name}`, async () => {
+      await withPage(pageUrl, async ({ page }) => {
+        await openScore(page, fugue);
+        await waitForDrawing(page);
+        await clickMeasure(page, 1);
+        await setChoices(page, row.choices);
+        const boxes = await shadedBoxes(page);
+        assert.deepEqual(boxes.map((box) => box.measure), row.measures);
+        const [first, last] = [boxes[0], boxes.at(-1)];
+        const near = (a, b, what) => assert.ok(Math.abs(a - b) < 0.01, `${what}: ${a} ≠ ${b}`);
+        near(first.x, first.hit.x + first.hit.width * row.left, "the first box starts at the start's time");
+        near(last.x + last.width, last.hit.x + last.hit.width * row.right, "the last box ends at the end's time");
+        // And back: a choice on the music rewrites the fields.
+        await clickMeasure(page, 8);
+        assert.deepEqual(await fields(page), [8, "1", 8, "end"]);
+        assert.deepEqual((await shadedBoxes(page)).map((box) => box.measure), [8]);
+        await typeInto(page, "#from-beat", "2");
+        await settle(page);
+        const moved = await shadedBoxes(page);
+        near(moved[0].x, moved[0].hit.x + (moved[0].hit.width * 1024) / 4096, "beat 2 moves the start");
+      });
+    });
+  }
+
+  await t.test("opened as a file: the page says the drawing needs the server, and the rest works", async () => {
+    await withPage(pathToFileURL(join(PAGE_FOLDER, "index.html")).href, async ({ page }) => {
+      await openScore(page, little);
+      assert.match(await text(page, "#music-status"), /needs the page served: run scripts\/web/);
+      assert.equal(await text(page, "#title"), "Little Pickup");
+    });
+  });
+});
