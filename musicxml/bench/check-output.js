@@ -33,9 +33,10 @@ function shownMarks(path, measures, parts) {
   if (rows.length !== marks) fail(`${path}: ${rows.length} rows for ${marks} tempo marks`);
   return rows.map((line) => {
     const fields = line.trim().split(/\s+/);
-    const [measure, position, , host, bpm, part] = fields;
-    const row = { measure: Number(measure), position: Number(position), host: Number(host), bpm: Number(bpm), part };
-    if (!(row.measure >= 1 && row.measure <= measures) || !(row.position >= 0) || !(row.host > 0) || !(row.bpm > 0)
+    // The columns: measure, beat, quarter bpm (as the file writes it), position, part, text.
+    const [measure, beat, bpm, position, part] = fields;
+    const row = { measure: Number(measure), beat: Number(beat), position: Number(position), bpm: Number(bpm), part };
+    if (!(row.measure >= 1 && row.measure <= measures) || !(row.position >= 0) || !(row.beat >= 1) || !(row.bpm > 0)
         || !/^P\d+$/.test(part) || Number(part.slice(1)) > parts)
       fail(`${path}: not a tempo mark of this score: ${line}`);
     return row;
@@ -67,7 +68,7 @@ if (mode === 'show') {
     fail(`the first new mark is not quarter = 60 at the start: ${JSON.stringify(rows[0])}`);
   for (let i = 1; i < rows.length; i += 1) {
     const [a, b] = [rows[i - 1], rows[i]];
-    if (b.measure < a.measure || (b.measure === a.measure && b.position <= a.position) || b.host < a.host || b.bpm > 120)
+    if (b.measure < a.measure || (b.measure === a.measure && b.position <= a.position) || b.bpm < a.bpm || b.bpm > 120)
       fail(`the new marks do not rise in order from 60 to 120: ${JSON.stringify(a)}, then ${JSON.stringify(b)}`);
   }
   // Every measure, part and note is kept; the new marks are directions of
