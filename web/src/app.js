@@ -27,10 +27,11 @@ async function start() {
   const form = $("choices");
   addNoteButtons(document, form, page.engine.notes, 2);
   page.restored = restoreChoices(form, loadKept(localStorageOrNull()));
-  form.addEventListener("change", () => {
-    page.touched = true;
-    saveKept(localStorageOrNull(), keptChoices(form));
-  });
+  for (const type of ["input", "change"])
+    form.addEventListener(type, () => {
+      page.touched = true;
+      saveKept(localStorageOrNull(), keptChoices(form));
+    });
   window.addEventListener("resize", () => scheduleRedraw());
   $("file").addEventListener("change", () => {
     const file = $("file").files[0];
@@ -304,6 +305,13 @@ function listen(which) {
     synth.close();
     context.close();
   };
+  // Nothing to play ends at once.
+  if (!player.stats().playing) {
+    page.stopSound();
+    page.stopSound = null;
+    $("status").textContent = `Nothing to play ${which} the change.`;
+    return;
+  }
   $("stop-listening").hidden = false;
   const { first, last } = listenedMeasures(page.score.measures.length, region);
   const what = sound === "clicks" ? `${played.events.length} clicks` : `${played.events.length} notes`;
