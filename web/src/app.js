@@ -1,9 +1,11 @@
 // The page: wires the form, the plot and "listen" to the engine's front.
 // Everything the ramp decides comes from the engine through ./engine.js.
 import { loadEngine } from "./engine.js";
-import { addNoteButtons, clearErrors, fillMeasureLists, readChoices, showRefusal } from "./form.js";
-import { drawPlot } from "./plot.js";
-import { clickSchedule, playSchedule } from "./schedule.js";
+import { addNoteButtons, clearErrors, fillMeasureLists, keptChoices, loadKept, readChoices, restoreChoices, saveKept, showRefusal } from "./form.js";
+import { NARROW_BELOW, drawPlot } from "./plot.js";
+import { startPlayer } from "./player.js";
+import { clickSchedule, listenedMeasures, noteSchedule } from "./schedule.js";
+import { createSynth } from "./synth.js";
 import { fillMeasureTable, fillMarkTable, downloadName } from "./score-view.js";
 import { createMusicView } from "./music-view.js";
 import { fieldsOf, selectionOfFields } from "./selection.js";
@@ -13,9 +15,12 @@ const page = {
   score: null, // the open score: the engine's view of the file
   fileName: "",
   stopSound: null,
+  listenButton: null, // the Listen button that started what plays
+  restored: false, // choices came back from an earlier visit
+  touched: false, // the user changed a choice
 };
 // The last things the page did, for the browser tests to read.
-window.ostrelTempo = { page, lastClicks: null, lastPreview: null, downloads: [], lastFile: null, timings: {} };
+window.ostrelTempo = { page, lastClicks: null, lastPlayback: null, player: null, lastPreview: null, downloads: [], lastFile: null, timings: {} };
 
 const $ = (id) => document.getElementById(id);
 
@@ -23,6 +28,13 @@ async function start() {
   page.engine = await loadEngine();
   const form = $("choices");
   addNoteButtons(document, form, page.engine.notes, 2);
+  page.restored = restoreChoices(form, loadKept(localStorageOrNull()));
+  for (const type of ["input", "change"])
+    form.addEventListener(type, () => {
+      page.touched = true;
+      saveKept(localStorageOrNull(), keptChoices(form));
+    });
+  window.addEventListener("resize", () => scheduleRedraw());
   $("file").addEventListener("change", () => {
     const file = $("file").files[0];
     if (file) openFile(file);
@@ -32,6 +44,7 @@ async function start() {
   form.addEventListener("change", () => scheduleRedraw());
   $("to-end").addEventListener("change", () => {
     $("to-beat").disabled = $("to-end").checked;
+    fillToBeat();
   });
   form.addEventListener("submit", (event) => {
     event.preventDefault();
@@ -40,7 +53,7 @@ async function start() {
   $("remove").addEventListener("click", () => remove());
   $("listen-before").addEventListener("click", () => listen("before"));
   $("listen-after").addEventListener("click", () => listen("after"));
-  $("stop-listening").addEventListener("click", () => stopListening());
+  $("stop-listening").addEventListener("click", () => stopListening("Stopped listening."));
   $("reopen").addEventListener("click", () => openFile(page.file));
   startMusic(form);
   document.body.dataset.ready = "true";
@@ -79,9 +92,12 @@ async function openFile(file) {
     page.file = file;
     page.bytes = bytes;
   } catch (failure) {
-    // The score that was open, if any, stays open.
-    error.textContent = `${file.name} could not be opened: ${failure.message}`;
+    // The score that was open, if any, stays open, and the chooser names
+    // no file rather than the one that failed.
+    const still = page.score ? ` ${openScoreText()} is still open.` : "";
+    error.textContent = `${file.name} could not be opened: ${failure.message}${still}`;
     error.hidden = false;
+    $("file").value = "";
     $("file").focus();
     return;
   }
@@ -94,6 +110,7 @@ function showScore() {
   const { score } = page;
   $("title").textContent = score.title || "(untitled)";
   $("measure-count").textContent = `${score.measures.length} measures`;
+  $("open-name").textContent = openScoreText();
   fillMeasureTable(document, $("measures").tBodies[0], score.measures);
   fillMarkTable(document, $("marks").tBodies[0], score, page.engine);
   fillMeasureLists(document, $("choices"), score.measures);
@@ -102,7 +119,40 @@ function showScore() {
   $("preview").hidden = false;
   $("status").textContent = "";
   $("reopen").hidden = true;
+  proposeRamp();
   redraw();
+}
+
+function openScoreText() {
+  return `${page.fileName} (${page.score.title || "untitled"})`;
+}
+
+// On a first visit the form proposes a ramp the rules accept: from the
+// tempo in force at the region's start to a slower one.
+function proposeRamp() {
+  if (page.restored || page.touched) return;
+  const form = $("choices");
+  const proposal = page.engine.proposeTempi(page.score, readChoices(form));
+  if (!proposal) return;
+  const start = readChoices(form).start;
+  form.querySelector(`input[name="stopNote"][value="${start.noteValue}"]`).checked = true;
+  $("stop-dotted").checked = start.dotted;
+  $("start-bpm").value = String(proposal.start);
+  $("stop-bpm").value = String(proposal.stop);
+}
+
+// A To beat that "to its end" leaves empty gets the measure's last beat.
+function fillToBeat() {
+  if ($("to-end").checked || $("to-beat").value.trim() !== "" || !page.score) return;
+  $("to-beat").value = String(page.engine.lastBeat(page.score, Number($("to-measure").value)));
+}
+
+function localStorageOrNull() {
+  try {
+    return window.localStorage;
+  } catch {
+    return null;
+  }
 }
 
 // The region and the tempo map after the ramp as the choices stand, or the
@@ -131,12 +181,12 @@ function redraw() {
   if (!page.score) return;
   const form = $("choices");
   const choices = readChoices(form);
-  // While the region is unreadable the plot keeps the last good one.
+  // While the region is unreadable the plot shows the score's tempo alone,
+  // and the note says why at once.
   const regionRefusal = page.engine.regionRefusal(page.score, choices);
-  if (regionRefusal) return;
-  const region = page.engine.region(page.score, choices);
-  $("remove").hidden = !page.engine.hasTempo(page.score, region);
-  const refusal = page.engine.refusal(page.score, choices);
+  const region = regionRefusal ? null : page.engine.region(page.score, choices);
+  if (region) $("remove").hidden = !page.engine.hasTempo(page.score, region);
+  const refusal = regionRefusal ?? page.engine.refusal(page.score, choices);
   const after = refusal ? page.score.tempo : page.engine.preview(page.score, choices);
   $("preview-note").textContent = refusal ? `No ramp to preview: ${refusal.message}` : "";
   const beat = choices.start;
@@ -148,9 +198,10 @@ function redraw() {
     region,
     bpmOf: (value) => page.engine.bpmOf(value, beat.noteValue, beat.dotted),
     beatName: page.engine.beatName(beat.noteValue, beat.dotted),
+    narrow: $("plot").clientWidth < NARROW_BELOW,
   };
   $("plot").replaceChildren(drawPlot(document, plot));
-  window.ostrelTempo.lastPreview = { region, before: plot.before, after, beat };
+  window.ostrelTempo.lastPreview = { region, before: plot.before, after, beat, refusal };
 }
 
 function apply() {
@@ -213,39 +264,88 @@ function offerDownload(pieces, name, type) {
   setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
+// "Listen": the notes (or a click per beat) from two measures before the
+// region to two after, timed by the score's tempo map or the ramp's, played
+// by the look-ahead player. The sounding measure goes out as it starts:
+// window.ostrelTempo.onSounding?.(measure) and an "ostrel-sounding" event
+// on the document, detail { measure } (the measure's index, from 1).
 function listen(which) {
   const form = $("choices");
   const preview = currentPreview();
-  if (which === "after" && preview.refusal) {
-    showRefusal(form, preview.refusal);
+  const regionRefusal = page.engine.regionRefusal(page.score, preview.choices);
+  if (regionRefusal || (which === "after" && preview.refusal)) {
+    showRefusal(form, regionRefusal ?? preview.refusal);
     return;
   }
-  const region = preview.region ?? page.engine.region(page.score, preview.choices);
+  const region = page.engine.region(page.score, preview.choices);
   const map = which === "after" ? preview.after : page.score.tempo;
-  const beatTicks = page.engine.noteTicks(preview.choices.start.noteValue, preview.choices.start.dotted);
-  const clicks = clickSchedule(page.score, map, page.engine.initialValue, region, beatTicks);
-  window.ostrelTempo.lastClicks = { which, clicks };
-  stopListening();
+  const sound = form.elements.listenSound.value;
+  const played = sound === "clicks" ? clickTrack(which, region, map, preview.choices.start) : noteSchedule(page.score, map, page.engine.initialValue, region);
+  window.ostrelTempo.lastPlayback = { which, sound, events: played.events, measures: played.measures, sounding: [] };
+  stopListening(null);
   const AudioContextClass = window.AudioContext || window.webkitAudioContext;
   if (!AudioContextClass) {
     $("status").textContent = "This browser cannot play sound.";
     return;
   }
   const context = new AudioContextClass();
-  const stopClicks = playSchedule(context, clicks);
+  const synth = createSynth(context);
+  const player = startPlayer({
+    clock: () => context.currentTime,
+    events: played.events,
+    measures: played.measures,
+    sound: sound === "clicks" ? synth.click : synth.note,
+    timers: { set: (callback, ms) => setInterval(callback, ms), clear: (id) => clearInterval(id) },
+    onMeasure: (measure) => {
+      window.ostrelTempo.lastPlayback.sounding.push(measure);
+      window.ostrelTempo.onSounding?.(measure);
+      document.dispatchEvent(new CustomEvent("ostrel-sounding", { detail: { measure } }));
+    },
+    onEnd: () => stopListening("Finished listening."),
+  });
+  window.ostrelTempo.player = player;
+  page.listenButton = $(`listen-${which}`);
   page.stopSound = () => {
-    stopClicks();
+    player.stop();
+    synth.close();
     context.close();
   };
+  // Nothing to play ends at once.
+  if (!player.stats().playing) {
+    page.stopSound();
+    page.stopSound = null;
+    $("status").textContent = `Nothing to play ${which} the change.`;
+    return;
+  }
   $("stop-listening").hidden = false;
-  const seconds = clicks.length ? clicks[clicks.length - 1].time + 0.2 : 0;
-  $("status").textContent = `Playing ${clicks.length} clicks ${which} the change, ${seconds.toFixed(1)} s.`;
+  const { first, last } = listenedMeasures(page.score.measures.length, region);
+  const what = sound === "clicks" ? `${played.events.length} clicks` : `${played.events.length} notes`;
+  const seconds = played.events.reduce((end, event) => Math.max(end, event.time + event.duration), 0);
+  $("status").textContent = `Playing ${what} ${which} the change, measures ${page.score.measures[first - 1].label} to ${page.score.measures[last - 1].label}, ${seconds.toFixed(1)} s.`;
 }
 
-function stopListening() {
+// The click track: a click on every beat of the start tempo's note.
+function clickTrack(which, region, map, beat) {
+  const beatTicks = page.engine.noteTicks(beat.noteValue, beat.dotted);
+  const clicks = clickSchedule(page.score, map, page.engine.initialValue, region, beatTicks);
+  window.ostrelTempo.lastClicks = { which, clicks };
+  const events = clicks.map((click) => ({ ...click, duration: 0.05 }));
+  const measures = clicks.filter((click) => click.beat === 1).map((click) => ({ measure: click.measure, time: click.time }));
+  return { events, measures };
+}
+
+// Stops what plays; `said` goes into the status, and the focus, if it was
+// on the Stop button, goes back to the Listen button that started it.
+function stopListening(said) {
+  const wasPlaying = page.stopSound !== null;
   if (page.stopSound) page.stopSound();
   page.stopSound = null;
-  $("stop-listening").hidden = true;
+  const stopButton = $("stop-listening");
+  const focusWasOnStop = document.activeElement === stopButton;
+  stopButton.hidden = true;
+  if (!wasPlaying || said === null) return;
+  $("status").textContent = said;
+  if (focusWasOnStop || document.activeElement === document.body) page.listenButton?.focus();
 }
 
 // The score drawn, and the region chosen on it: the fields follow a choice

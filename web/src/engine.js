@@ -5,10 +5,13 @@
 // turns the form's choices into the adapter's options and its answers into
 // what the page shows.
 import wasmBytes from "ostrel-tempo-wasm";
+import { measureStarts, placeChanges, valueAt } from "./timeline.js";
 import {
   AFTER_ACTION_NAMES,
   CONFIRM_REMOVE_MESSAGE,
   NOTE_NAMES,
+  TEMPO_MAX_BPM,
+  TEMPO_MIN_BPM,
   TICKS_PER_QUARTER,
   bpmFromHostTempo,
   checkTempi,
@@ -31,6 +34,9 @@ import {
 
 // A score with no tempo mark plays at MusicXML's default, quarter = 120.
 const DEFAULT_QUARTER_BPM = 120;
+// A first open proposes a ramp from the tempo in force at the region's
+// start to one this much slower.
+const PROPOSED_SLOWING = 0.75;
 const TYPES = { musicxml: "application/vnd.recordare.musicxml+xml", mxl: "application/vnd.recordare.musicxml" };
 
 // The form's field (form.js's FIELD_CONTROLS) for each option that an
@@ -46,8 +52,10 @@ const FORM_FIELDS = {
 
 export async function loadEngine() {
   const wasm = await loadWasm(wasmBytes);
+  // The number goes to the adapter as the field holds it, so 90.5 gets the
+  // adapter's refusal of a number that is not whole, not a range's.
   const tempoOf = (side, which) =>
-    parseTempo(`${side.dotted ? "dotted-" : ""}${NOTE_NAMES[side.noteValue]}=${Number.isInteger(side.bpm) && side.bpm >= 0 ? side.bpm : 0}`, which);
+    parseTempo(`${side.dotted ? "dotted-" : ""}${NOTE_NAMES[side.noteValue]}=${numberText(side.bpm)}`, which);
 
   // The form's region as the engine's, or the refusal about the field it
   // names.
@@ -56,7 +64,7 @@ export async function loadEngine() {
     const end = score.measures[choices.to.measure - 1];
     const position = (field, beat, measure) => {
       try {
-        return { ticks: parsePosition(`beat${Number.isInteger(beat) ? beat : "?"}`, measure, field) };
+        return { ticks: parsePosition(`beat${numberText(beat)}`, measure, field) };
       } catch (error) {
         if (!isRefusal(error)) throw error;
         return { refusal: { field: FORM_FIELDS[error.field], message: `Beat ${Number.isNaN(beat) ? "(empty)" : beat} is not in measure ${measure.number}: ${error.message.split(": ").slice(1).join(": ")}` } };
@@ -103,7 +111,7 @@ export async function loadEngine() {
     // The score as the page shows it; a bad file throws the adapter's
     // refusal, whose message is for the user.
     open(bytes, fileName) {
-      const score = openScore(bytes, fileName);
+      const score = openScore(bytes, fileName, { notes: true });
       return view(score);
     },
 
@@ -149,6 +157,31 @@ export async function loadEngine() {
       return `${dotted ? "dotted " : ""}${NOTE_NAMES[noteValue]}`;
     },
     noteTicks,
+
+    // The last whole beat of a measure (counted from 1), for a To beat
+    // that the page fills in.
+    lastBeat(score, measure) {
+      const source = score.source.measures[measure - 1];
+      return Math.max(1, Math.ceil(source.duration / source.beatTicks));
+    },
+
+    // The ramp a first open proposes: from the tempo in force at the
+    // region's start, in the start's beat, to one slower, both whole
+    // numbers in the engine's range; never the same speed.
+    proposeTempi(score, choices) {
+      const region = regionOf(score.source, choices).region;
+      if (!region) return null;
+      const { starts } = measureStarts(score.measures);
+      const value = valueAt(placeChanges(starts, score.tempo), this.initialValue, starts[region.startMeasure - 1] + region.startPosition);
+      const clamp = (bpm) => Math.min(TEMPO_MAX_BPM, Math.max(TEMPO_MIN_BPM, Math.round(bpm)));
+      const start = clamp(this.bpmOf(value, choices.start.noteValue, choices.start.dotted));
+      for (const factor of [PROPOSED_SLOWING, 1 / PROPOSED_SLOWING]) {
+        const stop = clamp(start * factor);
+        const proposed = { ...choices, start: { ...choices.start, bpm: start }, stop: { ...choices.start, bpm: stop } };
+        if (!this.refusal(score, proposed)) return { start, stop };
+      }
+      return null;
+    },
   };
 
   function view(score) {
@@ -158,8 +191,17 @@ export async function loadEngine() {
       format: score.format,
       measures: score.measures.map((measure) => ({ label: measure.number, time: measure.time ?? "", duration: measure.duration })),
       tempo: asMap(score.tempoMarks),
+      // The notes it sounds: [{ part, measure, start, duration, pitch, ... }]
+      // in ticks, as the adapter reads them.
+      notes: score.notes ?? [],
     };
   }
+}
+
+// A number of the form as the adapter's options write it: "2.5", "90";
+// an empty field gives "", which the adapter refuses as no number.
+function numberText(number) {
+  return Number.isFinite(number) ? String(number) : "";
 }
 
 function capitalise(text) {

@@ -47,11 +47,11 @@ export function fillMeasureLists(doc, form, measures) {
   form.querySelector("#to-measure").value = String(measures.length);
 }
 
-// The choices as plain numbers; an empty or non-numeric number field gives
-// NaN, which the rules refuse as out of range.
+// The choices as plain numbers, decimals kept (beat 2.5 is a beat); an
+// empty or non-numeric number field gives NaN, which the rules refuse.
 export function readChoices(form) {
   const value = (name) => form.elements[name].value;
-  const number = (name) => (/^\s*-?\d+\s*$/.test(value(name)) ? Number(value(name)) : NaN);
+  const number = (name) => (/^\s*-?(\d+(\.\d*)?|\.\d+)\s*$/.test(value(name)) ? Number(value(name)) : NaN);
   const checkedNote = (side) => {
     const on = form.querySelector(`input[name="${side}Note"]:checked`);
     return on ? Number(on.value) : 4;
@@ -91,5 +91,65 @@ export function showRefusal(form, refusal) {
     if (typeof control.select === "function") control.select();
   } else {
     place.focus();
+  }
+}
+
+// The choices a visit leaves for the next: the tempi, the action after and
+// the sound of "listen", as the plug-in keeps its settings. The region is
+// the score's own and is not kept.
+export const STORED_CHOICES = "ostrel-tempo.choices";
+const KEPT_FIELDS = ["startBpm", "startDotted", "stopBpm", "stopDotted", "listenSound"];
+const KEPT_GROUPS = ["startNote", "stopNote", "after"];
+
+export function keptChoices(form) {
+  const kept = {};
+  for (const name of KEPT_FIELDS) {
+    const control = form.elements[name];
+    if (control) kept[name] = control.type === "checkbox" ? control.checked : control.value;
+  }
+  for (const name of KEPT_GROUPS) {
+    const on = form.querySelector(`input[name="${name}"]:checked`);
+    if (on) kept[name] = on.value;
+  }
+  return kept;
+}
+
+// Puts kept choices back into the form; unknown or missing ones are left
+// as the form shows them. Gives whether any was put back.
+export function restoreChoices(form, kept) {
+  if (!kept || typeof kept !== "object") return false;
+  let restored = false;
+  for (const name of KEPT_FIELDS) {
+    const control = form.elements[name];
+    if (!control || !(name in kept)) continue;
+    if (control.type === "checkbox") control.checked = kept[name] === true;
+    else control.value = String(kept[name]);
+    restored = true;
+  }
+  for (const name of KEPT_GROUPS) {
+    const button = form.querySelector(`input[name="${name}"][value="${CSS.escape(String(kept[name] ?? ""))}"]`);
+    if (!button) continue;
+    button.checked = true;
+    restored = true;
+  }
+  return restored;
+}
+
+// localStorage may be missing or refuse (a private window, a file:// page
+// in some browsers): the page then simply remembers nothing.
+export function loadKept(storage) {
+  try {
+    const text = storage?.getItem(STORED_CHOICES);
+    return text ? JSON.parse(text) : null;
+  } catch {
+    return null;
+  }
+}
+
+export function saveKept(storage, kept) {
+  try {
+    storage?.setItem(STORED_CHOICES, JSON.stringify(kept));
+  } catch {
+    // nothing kept
   }
 }

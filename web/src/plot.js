@@ -5,14 +5,20 @@
 // parse of the markup makes far faster than an element call per dot.
 import { measureStarts, placeChanges } from "./timeline.js";
 
-const WIDTH = 960;
-const HEIGHT = 360;
+// Two drawings of the same plot: a wide one, and a narrow one for a small
+// window, whose fewer units per pixel keep its labels readable (the class
+// sets the font size in style.css). The narrow one puts its legend on a
+// line of its own under the beat's name.
+export const LAYOUTS = {
+  wide: { width: 960, height: 360, top: 40, legendY: 16, legendX: 320, measureLabels: 12 },
+  narrow: { width: 440, height: 300, top: 60, legendY: 38, legendX: 424, measureLabels: 6 },
+};
+// Below this width in pixels the page draws the narrow plot.
+export const NARROW_BELOW = 760;
 const LEFT = 56;
 const RIGHT = 16;
-const TOP = 40;
 const BOTTOM = 44;
 const MOST_GRID_LINES = 8;
-const MOST_MEASURE_LABELS = 12;
 const REGION_FILL = "#f5d76e";
 
 export const SERIES = [
@@ -22,8 +28,11 @@ export const SERIES = [
 
 // plot: { measures: [{ duration, label }], before, after (tempo maps as
 // [{ measure, position, value }]), initialValue, region, bpmOf (value to
-// bpm of the chosen beat), beatName }. Gives the SVG's markup.
+// bpm of the chosen beat), beatName, narrow }. region may be null: no band.
+// Gives the SVG's markup.
 export function plotMarkup(plot) {
+  const layout = plot.narrow ? LAYOUTS.narrow : LAYOUTS.wide;
+  const { width: WIDTH, height: HEIGHT, top: TOP } = layout;
   const { starts, length } = measureStarts(plot.measures);
   const series = SERIES.map((line) => ({
     ...line,
@@ -41,13 +50,13 @@ export function plotMarkup(plot) {
   const x = (tick) => (LEFT + ((WIDTH - LEFT - RIGHT) * tick) / Math.max(length, 1)).toFixed(2);
   const y = (bpm) => (TOP + ((HEIGHT - TOP - BOTTOM) * (scale.high - bpm)) / (scale.high - scale.low)).toFixed(2);
   return [
-    `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${WIDTH} ${HEIGHT}" role="img" aria-labelledby="plot-title" class="plot">`,
+    `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 ${WIDTH} ${HEIGHT}" role="img" aria-labelledby="plot-title" class="plot${plot.narrow ? " narrow" : ""}">`,
     `<title id="plot-title">${escape(`Tempo in ${plot.beatName} beats per minute over the measures, before and after the ramp`)}</title>`,
-    regionBand(plot.region, starts, length, x),
-    grid(scale, y, plot.beatName),
-    measureAxis(plot.measures, starts, x),
+    plot.region ? regionBand(plot.region, starts, length, x, layout) : "",
+    grid(scale, y, plot.beatName, layout),
+    measureAxis(plot.measures, starts, x, layout),
     ...series.map((line) => curve(line, length, x, y)),
-    legend(),
+    legend(layout),
     "</svg>",
   ].join("\n");
 }
@@ -81,7 +90,7 @@ export function chooseScale(low, high) {
   }
 }
 
-function regionBand(region, starts, length, x) {
+function regionBand(region, starts, length, x, { height: HEIGHT, top: TOP }) {
   const from = starts[region.startMeasure - 1] + region.startPosition;
   const endStart = starts[region.endMeasure - 1];
   const endLength = (region.endMeasure < starts.length ? starts[region.endMeasure] : length) - endStart;
@@ -90,7 +99,7 @@ function regionBand(region, starts, length, x) {
   return `<rect class="region" x="${x(from)}" y="${TOP}" width="${width}" height="${HEIGHT - TOP - BOTTOM}" fill="${REGION_FILL}" fill-opacity="0.35"/>`;
 }
 
-function grid(scale, y, beatName) {
+function grid(scale, y, beatName, { width: WIDTH }) {
   const parts = ['<g class="grid">'];
   for (let bpm = scale.low; bpm <= scale.high + 1e-9; bpm += scale.step) {
     parts.push(`<line x1="${LEFT}" x2="${WIDTH - RIGHT}" y1="${y(bpm)}" y2="${y(bpm)}" stroke="#ddd"/>`);
@@ -100,9 +109,9 @@ function grid(scale, y, beatName) {
   return parts.join("");
 }
 
-function measureAxis(measures, starts, x) {
+function measureAxis(measures, starts, x, { width: WIDTH, height: HEIGHT, measureLabels }) {
   const parts = ['<g class="measures">'];
-  const every = Math.max(1, Math.ceil(measures.length / MOST_MEASURE_LABELS));
+  const every = Math.max(1, Math.ceil(measures.length / measureLabels));
   for (let i = 0; i < measures.length; i += every) {
     const at = x(starts[i]);
     parts.push(`<line x1="${at}" x2="${at}" y1="${HEIGHT - BOTTOM}" y2="${HEIGHT - BOTTOM + 6}" stroke="#333"/>`);
@@ -128,16 +137,16 @@ function curve(line, length, x, y) {
   return parts.join("");
 }
 
-function legend() {
+function legend({ width: WIDTH, legendX, legendY: at_y }) {
   const parts = ['<g class="legend">'];
-  let at = WIDTH - RIGHT - 320;
+  let at = WIDTH - RIGHT - legendX;
   for (const line of SERIES) {
     const dash = line.dash ? ` stroke-dasharray="${line.dash}"` : "";
-    parts.push(`<line x1="${at}" x2="${at + 28}" y1="16" y2="16" stroke="${line.colour}" stroke-width="2"${dash}/>`);
-    parts.push(`<circle cx="${at + 14}" cy="16" r="3" fill="${line.colour}"/>`, `<text x="${at + 34}" y="20">${line.label}</text>`);
-    at += 100;
+    parts.push(`<line x1="${at}" x2="${at + 28}" y1="${at_y}" y2="${at_y}" stroke="${line.colour}" stroke-width="2"${dash}/>`);
+    parts.push(`<circle cx="${at + 14}" cy="${at_y}" r="3" fill="${line.colour}"/>`, `<text x="${at + 34}" y="${at_y + 4}">${line.label}</text>`);
+    at += 120;
   }
-  parts.push(`<rect x="${at}" y="9" width="18" height="14" fill="${REGION_FILL}" fill-opacity="0.35" stroke="#d4b13c"/>`, `<text x="${at + 24}" y="20">Region</text>`, "</g>");
+  parts.push(`<rect x="${at}" y="${at_y - 7}" width="18" height="14" fill="${REGION_FILL}" fill-opacity="0.35" stroke="#d4b13c"/>`, `<text x="${at + 24}" y="${at_y + 4}">Region</text>`, "</g>");
   return parts.join("");
 }
 

@@ -1,5 +1,5 @@
-// The clicks of "listen": every beat from two measures before the region to
-// two after it, timed by a tempo map.
+// What "listen" plays, from two measures before the region to two after
+// it, timed by a tempo map: the score's notes, or a click on every beat.
 import { measureStarts, placeChanges, secondsAt } from "./timeline.js";
 
 export const MEASURES_AROUND = 2;
@@ -25,20 +25,34 @@ export function clickSchedule(score, changes, initialValue, region, beatTicks) {
   return clicks.map((click) => ({ ...click, time: click.time - origin }));
 }
 
-// Plays a schedule on a Web Audio context: a short click per beat, higher on
-// the first beat of a measure. Gives a function that stops it.
-export function playSchedule(context, clicks) {
-  const begin = context.currentTime + 0.1;
-  const nodes = clicks.map((click) => {
-    const oscillator = context.createOscillator();
-    const gain = context.createGain();
-    oscillator.frequency.value = click.beat === 1 ? 1760 : 1320;
-    gain.gain.setValueAtTime(0.4, begin + click.time);
-    gain.gain.exponentialRampToValueAtTime(0.001, begin + click.time + 0.05);
-    oscillator.connect(gain).connect(context.destination);
-    oscillator.start(begin + click.time);
-    oscillator.stop(begin + click.time + 0.06);
-    return oscillator;
-  });
-  return () => nodes.forEach((node) => node.stop());
+// The measures "listen" plays: two before the region to two after, within
+// the score.
+export function listenedMeasures(count, region) {
+  return { first: Math.max(1, region.startMeasure - MEASURES_AROUND), last: Math.min(count, region.endMeasure + MEASURES_AROUND) };
+}
+
+// score: { measures: [{ duration }], notes: [{ start, duration, pitch,
+// measure }] (ticks from the score's start, as the adapter reads them) }.
+// Gives { events: [{ time, pitch, duration, measure }] in time order, time
+// and duration in seconds from the first measure's start, a note cut at the
+// last measure's end; measures: [{ measure, time }] when each one starts }.
+// A note that began before the first measure is not played.
+export function noteSchedule(score, changes, initialValue, region) {
+  const { starts, length } = measureStarts(score.measures);
+  const seconds = secondsAt(placeChanges(starts, changes), initialValue);
+  const { first, last } = listenedMeasures(score.measures.length, region);
+  const from = starts[first - 1];
+  const to = last < starts.length ? starts[last] : length;
+  const origin = seconds(from);
+  const events = [];
+  for (const note of score.notes) {
+    if (note.start < from || note.start >= to) continue;
+    const time = seconds(note.start) - origin;
+    const end = seconds(Math.min(note.start + note.duration, to)) - origin;
+    events.push({ time, pitch: note.pitch, duration: end - time, measure: note.measure });
+  }
+  events.sort((a, b) => a.time - b.time || a.pitch - b.pitch);
+  const measures = [];
+  for (let measure = first; measure <= last; measure += 1) measures.push({ measure, time: seconds(starts[measure - 1]) - origin });
+  return { events, measures };
 }

@@ -57,7 +57,9 @@ export function watchRequests(page) {
 // Sends the page's downloads into a folder and waits for one to finish.
 export async function catchDownloads(page, folder) {
   const session = await page.createCDPSession();
-  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder, eventsEnabled: true });
+  // The page's own browser context, when it has one of its own.
+  const browserContextId = page.browserContext().id;
+  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder, eventsEnabled: true, ...(browserContextId ? { browserContextId } : {}) });
   const finished = [];
   const waiting = [];
   session.on("Browser.downloadWillBegin", (event) => finished.push({ guid: event.guid, name: event.suggestedFilename, done: false }));

@@ -5,8 +5,12 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { catchDownloads, watchRequests } from "./browser.js";
 
+// Each page opens in a browser context of its own, so what one page keeps
+// in localStorage never reaches another.
 export async function openPage(browser, url) {
-  const page = await browser.newPage();
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.once("close", () => context.close().catch(() => {}));
   const requests = watchRequests(page);
   const problems = [];
   page.on("pageerror", (error) => problems.push(error.message));

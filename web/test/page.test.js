@@ -35,16 +35,11 @@ function assertOwnFiles(requests, base) {
   assert.deepEqual(strangers, [], "requests beyond the page's own files");
 }
 
-// Chromium's DOMParser answers malformed XML with a document of its own
-// whose inline style the page's policy blocks; that report is expected.
-const PARSER_ERROR_STYLE = /^Applying inline style violates the following Content Security Policy/;
-
-async function withPage(url, work, { badXml = false } = {}) {
+async function withPage(url, work) {
   const session = await openPage(chromium.browser, url);
   try {
     await work(session);
-    const problems = session.problems.filter((problem) => !(badXml && PARSER_ERROR_STYLE.test(problem)));
-    assert.deepEqual(problems, [], "errors in the page's console");
+    assert.deepEqual(session.problems, [], "errors in the page's console");
     assertOwnFiles(session.requests, url);
   } finally {
     await session.page.close();
@@ -129,6 +124,7 @@ test("the page in chromium", async (t) => {
       const choices = ramps[0].choices;
       await setChoices(page, choices);
       const expected = await view.ramp(choices);
+      await page.select("#listen-sound", "clicks");
       for (const [which, map] of [["before", view.tempo], ["after", expected.tempo]]) {
         await page.click(`#listen-${which}`);
         const played = await page.evaluate(() => window.ostrelTempo.lastClicks);
@@ -208,7 +204,7 @@ test("the page in chromium", async (t) => {
       assert.equal(await text(page, "#title"), "Little Pickup");
       await openScore(page, fixture("timewise.musicxml"));
       assert.match(await text(page, "#file-error"), /timewise/i);
-    }, { badXml: true });
+    });
   });
 
   await t.test("keyboard only: every control is labelled and reached by Tab, and Enter applies", async () => {

@@ -126,22 +126,7 @@ export async function adapterView(file) {
     clickTimes(map, choices) {
       const region = adapterOptions(score.measures, { ...choices, start: [2, false, 60], stop: [2, false, 61], after: 1 }).region;
       const beat = beatTicks({ noteValue: choices.start[0], dotted: choices.start[1] });
-      const changes = map
-        .map((change, order) => ({ tick: starts[change.measure - 1] + change.position, value: change.value, order }))
-        .sort((a, b) => a.tick - b.tick || a.order - b.order);
-      const initial = Math.round((120 * 1024 * 65536) / 60000);
-      const timeOf = (tick) => {
-        let ms = 0;
-        let from = 0;
-        let value = initial;
-        for (const change of changes) {
-          if (change.tick > tick) break;
-          ms += ((change.tick - from) * 65536) / value;
-          from = change.tick;
-          value = change.value;
-        }
-        return (ms + ((tick - from) * 65536) / value) / 1000;
-      };
+      const timeOf = timesOf(map, starts);
       const first = Math.max(1, region.startMeasure - 2);
       const last = Math.min(score.measures.length, region.endMeasure + 2);
       const clicks = [];
@@ -152,6 +137,55 @@ export async function adapterView(file) {
       }
       return clicks.map((click) => ({ ...click, time: click.time - clicks[0].time }));
     },
+
+    // The notes "listen" plays, by the test's own model: the adapter's
+    // notes that start from two measures before the region to the end of
+    // two after, each timed as clickTimes times a tick, in seconds from
+    // the first of those measures, cut at the last one's end; in time
+    // order, then by pitch.
+    noteTimes(map, choices) {
+      const region = adapterOptions(score.measures, { ...choices, start: [2, false, 60], stop: [2, false, 61], after: 1 }).region;
+      const timeOf = timesOf(map, starts);
+      const first = Math.max(1, region.startMeasure - 2);
+      const last = Math.min(score.measures.length, region.endMeasure + 2);
+      const from = starts[first - 1];
+      const to = starts[last - 1] + score.measures[last - 1].duration;
+      return openScore(bytes, name, { notes: true }).notes
+        .filter((note) => note.start >= from && note.start < to)
+        .map((note) => ({
+          time: timeOf(note.start) - timeOf(from),
+          duration: timeOf(Math.min(note.start + note.duration, to)) - timeOf(note.start),
+          pitch: note.pitch,
+          measure: note.measure,
+        }))
+        .sort((a, b) => a.time - b.time || a.pitch - b.pitch);
+    },
+
+    // The last whole beat of a measure, by its time signature's beat.
+    lastBeat: (index) => Math.ceil(score.measures[index - 1].duration / score.measures[index - 1].beatTicks),
+    noteCount: () => openScore(bytes, name, { notes: true }).notes.length,
+  };
+}
+
+// The seconds at which a tick sounds under a tempo map, by the test's own
+// model: the sum, over the map's spans before it, of span ticks × 65536 /
+// value milliseconds, quarter = 120 before the first change.
+function timesOf(map, starts) {
+  const changes = map
+    .map((change, order) => ({ tick: starts[change.measure - 1] + change.position, value: change.value, order }))
+    .sort((a, b) => a.tick - b.tick || a.order - b.order);
+  const initial = Math.round((120 * 1024 * 65536) / 60000);
+  return (tick) => {
+    let ms = 0;
+    let from = 0;
+    let value = initial;
+    for (const change of changes) {
+      if (change.tick > tick) break;
+      ms += ((change.tick - from) * 65536) / value;
+      from = change.tick;
+      value = change.value;
+    }
+    return (ms + ((tick - from) * 65536) / value) / 1000;
   };
 }
 

@@ -1,0 +1,105 @@
+// "Listen" in Debian's chromium: the notes it schedules are the adapter's
+// notes timed by the engine's tempo map, as the test works them out in
+// Node; a long passage keeps few audio nodes alive; the sounding measure
+// is reported; Stop stops.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { basename } from "node:path";
+import { launchBrowser } from "./browser.js";
+import { openPage, openScore, setChoices } from "./page.js";
+import { adapterView, demoScores, PAGE_FOLDER } from "./scores.js";
+import { servePage } from "../serve.js";
+
+let chromium;
+let server;
+let pageUrl;
+
+before(async () => {
+  chromium = await launchBrowser();
+  ({ server, url: pageUrl } = await servePage(PAGE_FOLDER, 0));
+});
+
+after(async () => {
+  await chromium?.close();
+  server?.close();
+});
+
+const MOST_LIVE_NODES = 300;
+const MS = 1e-3;
+
+async function withPage(work) {
+  const session = await openPage(chromium.browser, pageUrl);
+  try {
+    await work(session.page);
+    assert.deepEqual(session.problems, [], "errors in the page's console");
+  } finally {
+    await session.page.close();
+  }
+}
+
+function assertNotes(played, model) {
+  assert.equal(played.length, model.length, "as many notes as the adapter reads in those measures");
+  played.forEach((event, i) => {
+    const expected = model[i];
+    assert.deepEqual([event.pitch, event.measure], [expected.pitch, expected.measure], `note ${i}`);
+    assert.ok(Math.abs(event.time - expected.time) < MS, `note ${i} at ${event.time} s, not ${expected.time} s`);
+    assert.ok(Math.abs(event.duration - expected.duration) < MS, `note ${i} lasts ${event.duration} s, not ${expected.duration} s`);
+  });
+}
+
+test("listen in chromium", async (t) => {
+  const scores = await demoScores();
+  const fugue = scores.find((file) => basename(file) === "Fugue_1.musicxml");
+  const fugueView = await adapterView(fugue);
+  const ritardando = { from: [3, 1], to: [6, "end"], start: [2, false, 84], stop: [2, false, 56], after: 2 };
+  const rows = [
+    { name: "Fugue_1 before the ritardando: the score's tempo", which: "before", map: () => fugueView.tempo },
+    { name: "Fugue_1 after it: the ramp's tempo", which: "after", map: async () => (await fugueView.ramp(ritardando)).tempo },
+  ];
+  for (const row of rows) {
+    await t.test(row.name, async () => {
+      await withPage(async (page) => {
+        await openScore(page, fugue);
+        await setChoices(page, ritardando);
+        await page.click(`#listen-${row.which}`);
+        const played = await page.evaluate(() => window.ostrelTempo.lastPlayback);
+        assert.equal(played.which, row.which);
+        assert.equal(played.sound, "notes");
+        const model = fugueView.noteTimes(await row.map(), ritardando);
+        assert.ok(model.length > 20);
+        assertNotes(played.events, model);
+        await page.click("#stop-listening");
+      });
+    });
+  }
+
+  await t.test("a long passage: few nodes at once, the sounding measure reported, and Stop stops", async () => {
+    const counted = await Promise.all(scores.map(async (file) => ({ file, view: await adapterView(file) })));
+    const { file, view } = counted.map((entry) => ({ ...entry, notes: entry.view.noteCount() })).sort((a, b) => b.notes - a.notes)[0];
+    const last = view.measures.length;
+    await withPage(async (page) => {
+      await openScore(page, file);
+      await setChoices(page, { from: [1, 1], to: [last, "end"] });
+      await page.evaluate(() => {
+        window.heardMeasures = [];
+        document.addEventListener("ostrel-sounding", (event) => window.heardMeasures.push(event.detail.measure));
+      });
+      await page.click("#listen-before");
+      const played = await page.evaluate(() => window.ostrelTempo.lastPlayback);
+      assertNotes(played.events, view.noteTimes(view.tempo, { from: [1, 1], to: [last, "end"] }));
+      assert.ok(played.events.length > 500, `${played.events.length} notes`);
+      await page.waitForFunction(() => window.ostrelTempo.player.stats().scheduled >= 30 && window.heardMeasures.length >= 1, { timeout: 20000 });
+      const playing = await page.evaluate(() => window.ostrelTempo.player.stats());
+      assert.ok(playing.scheduled < played.events.length, "the notes are scheduled as they come, not all at once");
+      assert.ok(playing.mostLiveNodes > 0 && playing.mostLiveNodes < MOST_LIVE_NODES, `${playing.mostLiveNodes} nodes at once`);
+      assert.equal(await page.evaluate(() => window.heardMeasures[0]), 1, "the first measure is reported first");
+      await page.click("#stop-listening");
+      const stopped = await page.evaluate(() => window.ostrelTempo.player.stats());
+      assert.equal(stopped.playing, false);
+      assert.equal(stopped.liveNodes, 0);
+      await page.evaluate(() => new Promise((done) => setTimeout(done, 100)));
+      assert.equal((await page.evaluate(() => window.ostrelTempo.player.stats())).scheduled, stopped.scheduled, "nothing is scheduled after Stop");
+      assert.equal(await page.evaluate(() => document.getElementById("status").textContent), "Stopped listening.");
+    });
+  });
+});
