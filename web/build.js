@@ -23,6 +23,8 @@ export const DEFAULT_WASM = join(repo, "build", "native", "wasm", "ostrel-tempo.
 export const DEFAULT_OUT = join(repo, "build", "web");
 // Verovio's toolkit with its wasm, one classic script.
 export const VEROVIO_FILE = "verovio-toolkit-wasm.js";
+// Every file of the built page; it loads nothing else.
+export const PAGE_FILES = ["index.html", "style.css", "app.js", "render-worker.js", VEROVIO_FILE];
 
 // The engine's bytes come in as the module "ostrel-tempo-wasm".
 function embedWasm(wasmPath) {

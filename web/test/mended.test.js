@@ -6,7 +6,7 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { basename } from "node:path";
 import { launchBrowser } from "./browser.js";
-import { focusedId, openPage, openScore, plotDots, setChoices, settle, shown, text, typeInto } from "./page.js";
+import { focusedId, openPage, openScore, plotDots, setChoices, settle, shown, strangeRequests, text, typeInto } from "./page.js";
 import { adapterView, fixture, PAGE_FOLDER } from "./scores.js";
 import { servePage } from "../serve.js";
 import { isRefusal, openScore as adapterOpen, parseTempo } from "../../musicxml/src/index.js";
@@ -186,8 +186,7 @@ test("faults a new user met, mended", async (t) => {
       try {
         await fault.run(session, view);
         assert.deepEqual(session.problems, [], "errors in the page's console");
-        const own = new Set(["", "index.html", "style.css", "app.js"].map((name) => new URL(name, pageUrl).href));
-        assert.deepEqual(session.requests.filter((url) => !own.has(url) && !url.startsWith("blob:") && !url.startsWith("data:")), []);
+        assert.deepEqual(strangeRequests(session.requests, pageUrl), [], "requests beyond the page's own files");
       } finally {
         await session.page.close();
       }

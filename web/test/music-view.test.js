@@ -8,7 +8,7 @@ import { readFile } from "node:fs/promises";
 import { basename, join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { launchBrowser } from "./browser.js";
-import { openPage, openScore, setChoices, settle, text, typeInto } from "./page.js";
+import { openPage, openScore, setChoices, settle, strangeRequests, text, typeInto } from "./page.js";
 import { adapterView, demoScores, END_OF_MEASURE, fixture, makeMxl, PAGE_FOLDER } from "./scores.js";
 import { clickElement, clickMeasure, dragAcross, drawEveryPage, fields, layerEvents, shadedBoxes, voiceOnsets, waitForDrawing } from "./music.js";
 import { servePage } from "../serve.js";
@@ -27,15 +27,13 @@ after(async () => {
   server?.close();
 });
 
-const OWN_FILES = ["index.html", "style.css", "app.js", "render-worker.js", "verovio-toolkit-wasm.js"];
 
 async function withPage(url, work) {
   const session = await openPage(chromium.browser, url);
   try {
     await work(session);
     assert.deepEqual(session.problems, [], "errors in the page's console");
-    const own = new Set([url, ...OWN_FILES.map((name) => new URL(name, url).href)]);
-    assert.deepEqual(session.requests.filter((request) => !own.has(request) && !request.startsWith("blob:") && !request.startsWith("data:")), [], "requests beyond the page's own files");
+    assert.deepEqual(strangeRequests(session.requests, url), [], "requests beyond the page's own files");
   } finally {
     await session.page.close();
   }

@@ -4,6 +4,14 @@ import { mkdtemp } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { catchDownloads, watchRequests } from "./browser.js";
+import { PAGE_FILES } from "../build.js";
+
+// The requests beyond the page's own files (and its blob: and data: URLs).
+export function strangeRequests(requests, base) {
+  const own = new Set(PAGE_FILES.map((name) => new URL(name, base).href));
+  own.add(base);
+  return requests.filter((url) => !own.has(url) && !url.startsWith("blob:") && !url.startsWith("data:"));
+}
 
 // Each page opens in a browser context of its own, so what one page keeps
 // in localStorage never reaches another.

@@ -8,7 +8,7 @@ import { readFile } from "node:fs/promises";
 import { basename, join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { launchBrowser } from "./browser.js";
-import { focusedId, openPage, openScore, plotDots, setChoices, shown, text } from "./page.js";
+import { focusedId, openPage, openScore, plotDots, setChoices, shown, strangeRequests, text } from "./page.js";
 import { adapterView, demoScores, fixture, makeMxl, PAGE_FOLDER, SCREENSHOT } from "./scores.js";
 import { PICTURE, takePicture } from "../screenshot.js";
 import { servePage } from "../serve.js";
@@ -29,10 +29,7 @@ after(async () => {
 
 // Every request the page made is one of its own files.
 function assertOwnFiles(requests, base) {
-  const own = new Set(["index.html", "style.css", "app.js", "render-worker.js", "verovio-toolkit-wasm.js"].map((name) => new URL(name, base).href));
-  own.add(base);
-  const strangers = requests.filter((url) => !own.has(url) && !url.startsWith("blob:") && !url.startsWith("data:"));
-  assert.deepEqual(strangers, [], "requests beyond the page's own files");
+  assert.deepEqual(strangeRequests(requests, base), [], "requests beyond the page's own files");
 }
 
 async function withPage(url, work) {
