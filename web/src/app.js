@@ -338,6 +338,7 @@ function clickTrack(which, region, map, beat) {
 // on the Stop button, goes back to the Listen button that started it.
 function stopListening(said) {
   const wasPlaying = page.stopSound !== null;
+  page.music?.sound(null);
   if (page.stopSound) page.stopSound();
   page.stopSound = null;
   const stopButton = $("stop-listening");
@@ -371,6 +372,8 @@ function startMusic(form) {
   };
   form.addEventListener("input", follow);
   form.addEventListener("change", follow);
+  // The measure that sounds is marked on the drawing, until the playing stops.
+  document.addEventListener("ostrel-sounding", (event) => page.music.sound(event.detail.measure));
 }
 
 function drawMusic() {

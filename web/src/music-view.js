@@ -250,7 +250,17 @@ export function createMusicView(doc, parts, onSelect) {
     }
   }
 
-  return { open, show };
+  // The measure that sounds while "listen" plays, marked on the drawing;
+  // null marks none.
+  function sound(measure) {
+    for (const old of parts.pages.querySelectorAll("g.measure.sounding")) old.classList.remove("sounding");
+    view.sounding = measure;
+    if (!state.ids || !measure) return;
+    const drawn = parts.pages.querySelector(`g.measure[id="${state.ids[measure - 1]}"]`);
+    if (drawn) drawn.classList.add("sounding");
+  }
+
+  return { open, show, sound };
 }
 
 function sameRegion(a, b) {

@@ -10,7 +10,7 @@ import { pathToFileURL } from "node:url";
 import { launchBrowser } from "./browser.js";
 import { openPage, openScore, setChoices, settle, strangeRequests, text, typeInto } from "./page.js";
 import { adapterView, demoScores, END_OF_MEASURE, fixture, makeMxl, PAGE_FOLDER } from "./scores.js";
-import { clickElement, clickMeasure, dragAcross, drawEveryPage, fields, layerEvents, shadedBoxes, voiceOnsets, waitForDrawing } from "./music.js";
+import { clickElement, clickMeasure, dragAcross, drawEveryPage, fields, layerEvents, measureId, shadedBoxes, voiceOnsets, waitForDrawing } from "./music.js";
 import { servePage } from "../serve.js";
 
 let chromium;
@@ -84,6 +84,23 @@ test("the score drawn on the page", async (t) => {
       const saved = await downloads.next();
       assert.equal(basename(saved), view.downloadName("ramped"));
       await view.checkWritten(await readFile(saved), expected);
+    });
+  });
+
+  await t.test("Fugue_1: while listening, the measure that sounds is marked on the drawing, and nothing once stopped", async () => {
+    await withPage(pageUrl, async ({ page }) => {
+      await openScore(page, fugue);
+      await setChoices(page, tempi);
+      await waitForDrawing(page);
+      await clickMeasure(page, 3);
+      await page.click("#listen-before");
+      await page.waitForFunction(() => window.ostrelTempo.music.sounding !== null && window.ostrelTempo.music.sounding !== undefined, { timeout: 10000 });
+      const sounding = await page.evaluate(() => window.ostrelTempo.music.sounding);
+      const marked = await page.$$eval("g.measure.sounding", (measures) => measures.map((m) => m.id));
+      assert.deepEqual(marked, [await measureId(page, sounding)], "one measure marked, the one that sounds");
+      assert.ok(sounding >= 1 && sounding <= 5, `measure ${sounding} sounds; listening starts two before measure 3`);
+      await page.click("#stop-listening");
+      assert.deepEqual(await page.$$eval("g.measure.sounding", (measures) => measures.length), 0);
     });
   });
 
