@@ -158,7 +158,7 @@ function localStorageOrNull() {
 // The region and the tempo map after the ramp as the choices stand, or the
 // rules' refusal.
 function currentPreview() {
-  const choices = readChoices($("choices"));
+  const choices = choicesOf($("choices"));
   const refusal = page.engine.refusal(page.score, choices);
   if (refusal) return { choices, refusal };
   const region = page.engine.region(page.score, choices);
@@ -180,7 +180,7 @@ function scheduleRedraw() {
 function redraw() {
   if (!page.score) return;
   const form = $("choices");
-  const choices = readChoices(form);
+  const choices = choicesOf(form);
   // While the region is unreadable the plot shows the score's tempo alone,
   // and the note says why at once.
   const regionRefusal = page.engine.regionRefusal(page.score, choices);
@@ -208,7 +208,7 @@ function apply() {
   const form = $("choices");
   clearErrors(form);
   const began = performance.now();
-  const choices = readChoices(form);
+  const choices = choicesOf(form);
   const refusal = page.engine.refusal(page.score, choices);
   if (refusal) {
     showRefusal(form, refusal);
@@ -230,7 +230,7 @@ function apply() {
 function remove() {
   const form = $("choices");
   clearErrors(form);
-  const choices = readChoices(form);
+  const choices = choicesOf(form);
   const refusal = page.engine.regionRefusal(page.score, choices);
   if (refusal) {
     showRefusal(form, refusal);
@@ -347,6 +347,21 @@ function stopListening(said) {
   if (!wasPlaying || said === null) return;
   $("status").textContent = said;
   if (focusWasOnStop || document.activeElement === document.body) page.listenButton?.focus();
+}
+
+// The form's choices. Where a region field still shows what a choice made
+// on the music wrote there, that choice's exact ticks go with it: a note's
+// last tick can need more decimals than a typed beat may have.
+function choicesOf(form) {
+  const choices = readChoices(form);
+  const known = page.musicSelection;
+  if (!known || !page.score) return choices;
+  const written = fieldsOf(known, page.score.source.measures);
+  const value = (name) => form.elements[name].value.trim();
+  if (written.fromMeasure === value("fromMeasure") && written.fromBeat === value("fromBeat")) choices.from.ticks = known.from.ticks;
+  if (choices.to.beat !== null && written.toBeat !== null && written.toMeasure === value("toMeasure") && written.toBeat === value("toBeat"))
+    choices.to.ticks = known.to.ticks;
+  return choices;
 }
 
 // The score drawn, and the region chosen on it: the fields follow a choice

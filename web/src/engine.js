@@ -62,17 +62,19 @@ export async function loadEngine() {
   function regionOf(score, choices) {
     const start = score.measures[choices.from.measure - 1];
     const end = score.measures[choices.to.measure - 1];
-    const position = (field, beat, measure) => {
+    // A position chosen on the music comes as its exact ticks.
+    const position = (field, beat, measure, ticks) => {
       try {
+        if (Number.isInteger(ticks)) return { ticks: parsePosition(String(ticks), measure, field) };
         return { ticks: parsePosition(`beat${numberText(beat)}`, measure, field) };
       } catch (error) {
         if (!isRefusal(error)) throw error;
         return { refusal: { field: FORM_FIELDS[error.field], message: `Beat ${Number.isNaN(beat) ? "(empty)" : beat} is not in measure ${measure.number}: ${error.message.split(": ").slice(1).join(": ")}` } };
       }
     };
-    const from = position("startPosition", choices.from.beat, start);
+    const from = position("startPosition", choices.from.beat, start, choices.from.ticks);
     if (from.refusal) return from;
-    const to = choices.to.beat === null ? null : position("endPosition", choices.to.beat, end);
+    const to = choices.to.beat === null ? null : position("endPosition", choices.to.beat, end, choices.to.ticks);
     if (to && to.refusal) return to;
     try {
       const region = parseRegion(score.measures, `#${start.index}:${from.ticks}`, `#${end.index}:${to ? to.ticks : "end"}`);

@@ -140,6 +140,11 @@ test("the score drawn on the page", async (t) => {
       const chosen = await page.evaluate(() => window.ostrelTempo.music.selection);
       assert.deepEqual([chosen.from, chosen.to], [{ measure: 2, ticks: 0 }, { measure: 3, ticks: onsets[3] - 1 }]);
       assert.deepEqual(await fields(page), [2, "1", 3, String(1 + (onsets[3] - 1) / 1024)]);
+      // The beat needs more decimals than a typed one may have; the region
+      // is the exact ticks chosen, and the ramp is previewed on it.
+      await setChoices(page, tempi);
+      assert.deepEqual(await page.evaluate(region), { startMeasure: 2, startPosition: 0, endMeasure: 3, endPosition: onsets[3] - 1 });
+      assert.equal(await text(page, "#preview-note"), "");
     });
   });
 
