@@ -36,10 +36,14 @@ async function oneRun(browser, url) {
   // from the score open (the adapter's own reading of the file) until then.
   const opened = await page.evaluate(() => window.ostrelTempo.music.began);
   await page.waitForFunction(() => window.ostrelTempo.music.firstPage !== null || /could not/.test(document.getElementById("music-status").textContent), { timeout: 900000, polling: 500 });
+  // A long score's first page comes from its opening measures; then the
+  // whole score is laid out and its own first page drawn.
+  await page.waitForFunction(() => window.ostrelTempo.music.pages > 0 && window.ostrelTempo.music.pagesDrawn > 0 || /could not/.test(document.getElementById("music-status").textContent), { timeout: 900000, polling: 500 });
   const result = await page.evaluate((from) => {
-    const { firstPage, pages } = window.ostrelTempo.music;
+    const { firstPage, pages, opening } = window.ostrelTempo.music;
+    const whole = performance.now() - from;
     const during = window.longTasks.filter((task) => task.start >= from);
-    return { firstPage, pages, status: document.getElementById("music-status").textContent, longest: Math.max(0, ...during.map((task) => task.duration)), open: window.ostrelTempo.timings.open };
+    return { firstPage, whole, opening, pages, status: document.getElementById("music-status").textContent, longest: Math.max(0, ...during.map((task) => task.duration)), open: window.ostrelTempo.timings.open };
   }, opened);
   await page.close();
   return result;
@@ -53,11 +57,11 @@ try {
   for (let run = 0; run < runs; run += 1) {
     const row = await oneRun(chromium.browser, url);
     rows.push(row);
-    console.log(`run ${run + 1}: first page ${row.firstPage?.toFixed(0)} ms of ${row.pages} pages, longest main-thread task while drawing ${row.longest.toFixed(0)} ms (the score's open before it: ${row.open.toFixed(0)} ms); ${row.status}`);
+    console.log(`run ${run + 1}: first page ${row.firstPage?.toFixed(0)} ms${row.opening ? ' (from the opening measures)' : ''}, the whole score's first page ${row.whole.toFixed(0)} ms, of ${row.pages} pages; longest main-thread task while drawing ${row.longest.toFixed(0)} ms (the score's open before it: ${row.open.toFixed(0)} ms); ${row.status}`);
   }
 } finally {
   await chromium.close();
   server.close();
 }
 const pick = (key) => median(rows.map((row) => row[key] ?? NaN));
-console.log(`${basename(score)} (${(size / 1e6).toFixed(1)} MB), median of ${runs}: first page ${pick("firstPage").toFixed(0)} ms, longest main-thread task while drawing ${pick("longest").toFixed(0)} ms`);
+console.log(`${basename(score)} (${(size / 1e6).toFixed(1)} MB), median of ${runs}: first page ${pick("firstPage").toFixed(0)} ms, the whole score's first page ${pick("whole").toFixed(0)} ms, longest main-thread task while drawing ${pick("longest").toFixed(0)} ms`);

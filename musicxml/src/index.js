@@ -32,7 +32,7 @@ import {
 } from './engine.js';
 import { refuse, isRefusal } from './errors.js';
 import { checkTempi, rampSettings } from './options.js';
-import { editScore, openScoreDocument, rootPieces, scorePieces as writtenPieces, settleScore } from './score.js';
+import { editScore, openingPieces, openScoreDocument, rootPieces, scorePieces as writtenPieces, settleScore } from './score.js';
 import { joinPieces } from './source-bytes.js';
 import { scoreHost } from './score-host.js';
 import { END_OF_MEASURE, bpmFromHostTempo, tempoText } from './ticks.js';
@@ -85,6 +85,14 @@ export function scorePieces(score) {
 /** The score's MusicXML file itself, without the archive an .mxl wraps around it, as pieces. */
 export function rootFilePieces(score) {
   return rootPieces(score);
+}
+
+/**
+ * The score's first `count` measures alone, as a MusicXML file (plain,
+ * whatever the score came in): for drawing a long score's first page soon.
+ */
+export function scoreOpening(score, count) {
+  return joinPieces(openingPieces(score, count));
 }
 
 /** The score's bytes in its own format, in one array. */

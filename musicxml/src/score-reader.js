@@ -85,6 +85,7 @@ function scoreReader(source, wantNotes) {
     part = {
       id: attributes.id || `#${index + 1}`,
       index,
+      start: tagStart(here()),
       walk: [],
       unit: 1,
       divisions: null,
@@ -122,6 +123,7 @@ function scoreReader(source, wantNotes) {
   function closeMeasure() {
     const m = measure;
     part.walk.push({
+      closeEnd: here(),
       number: m.number,
       label: m.label,
       implicit: m.implicit,

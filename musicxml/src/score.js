@@ -9,7 +9,7 @@ import { looksLikeZip, openContainer, writeContainer } from './container.js';
 import { scoreMeasures } from './measures.js';
 import { soundingNotes } from './notes.js';
 import { readScoreSource } from './score-reader.js';
-import { joinPieces, openSource, splice } from './source-bytes.js';
+import { encodeText, joinPieces, openSource, splice } from './source-bytes.js';
 
 /**
  * Opens the score in `bytes` (a MusicXML file or an .mxl archive);
@@ -84,4 +84,23 @@ export function rootPieces(score) {
 export function scorePieces(score) {
   const pieces = rootPieces(score);
   return score.container ? [writeContainer(score.container, joinPieces(pieces))] : pieces;
+}
+
+/**
+ * The score's first `count` measures alone, as MusicXML bytes in the
+ * file's encoding: everything before its first part, and each part cut
+ * after its `count`-th measure. A drawing of a long score can show its
+ * first page from them long before the whole is laid out.
+ */
+export function openingPieces(score, count) {
+  settleScore(score);
+  const { bytes, encoding } = score.source;
+  const last = Math.min(count, score.measures.length) - 1;
+  const pieces = [];
+  score.parts.forEach((part, i) => {
+    const from = i === 0 ? 0 : part.start;
+    pieces.push(bytes.subarray(from, part.walk[last].closeEnd), encodeText(`${score.source.lineEnd}</part>${score.source.lineEnd}`, encoding));
+  });
+  pieces.push(encodeText('</score-partwise>', encoding), encodeText(score.source.lineEnd, encoding));
+  return pieces;
 }

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { openScore } from '../src/index.js';
+import { openScore, scoreOpening } from '../src/index.js';
 import { DOM, attributes, note, scoreXml, tempo } from './helpers.js';
 
 const open = (xml) => openScore(new TextEncoder().encode(xml), 'fixture.musicxml', DOM);
@@ -146,4 +146,16 @@ for (const row of NOTE_ROWS) {
 
 test('reading the notes only when asked', () => {
   assert.equal(open(scoreXml([[`${attributes(1)}${note(4, { type: 'whole' })}`]])).notes, null);
+});
+
+test('the opening of a score: its first measures alone, a score of their own', () => {
+  const parts = [0, 1].map((p) => Array.from({ length: 5 }, (_, m) => `${m === 0 ? attributes(1) : ''}${m === 2 && p === 1 ? tempo(90) : ''}${note(4, { type: 'whole', step: 'CDEFG'[m] })}`));
+  const score = open(scoreXml(parts));
+  for (const count of [1, 3, 5, 9]) {
+    const opening = openScore(scoreOpening(score, count), 'opening.musicxml');
+    const kept = Math.min(count, 5);
+    assert.deepEqual(opening.measures.map((m) => m.number), ['1', '2', '3', '4', '5'].slice(0, kept), `${count} measures`);
+    assert.equal(opening.parts.length, 2);
+    assert.deepEqual(marks(opening), count >= 3 ? [['3', 0, host(90), 'P2']] : []);
+  }
 });

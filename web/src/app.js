@@ -391,10 +391,18 @@ function startMusic(form) {
   document.addEventListener("ostrel-sounding", (event) => page.music.sound(event.detail.measure));
 }
 
+// A score this large is laid out by Verovio for a long while before any
+// page can be drawn; its first measures alone are drawn first.
+const LONG_SCORE_BYTES = 4 * 1024 * 1024;
+const OPENING_MEASURES = 32;
+
 function drawMusic() {
   page.musicSelection = null;
   $("music").hidden = false;
-  page.music.open(page.bytes, page.score.source.measures);
+  // The tests set smaller figures through window.ostrelTempo.
+  const { openingAbove = LONG_SCORE_BYTES, openingMeasures = OPENING_MEASURES } = window.ostrelTempo;
+  const opening = page.bytes.length > openingAbove ? page.engine.opening(page.score, openingMeasures) : null;
+  page.music.open(page.bytes, page.score.source.measures, opening);
   page.music.show(null);
 }
 

@@ -29,6 +29,7 @@ import {
   removeRegion,
   removedCountMessage,
   scanRegion,
+  scoreOpening,
   scorePieces,
 } from "../../musicxml/src/index.js";
 
@@ -150,6 +151,11 @@ export async function loadEngine() {
     remove(score, region) {
       const count = removeRegion(score.source, wasm, region);
       return { count, pieces: scorePieces(score.source), type: TYPES[score.source.format], score: view(score.source) };
+    },
+
+    // The score's first `count` measures alone, as a MusicXML file.
+    opening(score, count) {
+      return scoreOpening(score.source, count);
     },
 
     bpmOf(value, noteValue, dotted) {

@@ -45,8 +45,9 @@ export function createMusicView(doc, parts, onSelect) {
     state.worker.postMessage({ ...message, serial: state.serial });
   }
 
-  // bytes: the file as opened; measures: the adapter's.
-  function open(bytes, measures) {
+  // bytes: the file as opened; measures: the adapter's; opening, for a
+  // long score, its first measures alone, to show its first page soon.
+  function open(bytes, measures, opening = null) {
     state.serial += 1;
     state.measures = measures;
     state.ids = null;
@@ -54,13 +55,13 @@ export function createMusicView(doc, parts, onSelect) {
     state.selection = null;
     state.observer?.disconnect();
     parts.pages.replaceChildren();
-    Object.assign(view, { pagesDrawn: 0, pages: 0, map: null, refusal: null, firstPage: null, selection: null, began: performance.now() });
+    Object.assign(view, { pagesDrawn: 0, pages: 0, map: null, refusal: null, firstPage: null, opening: false, selection: null, began: performance.now() });
     if (!startWorker()) {
       say("The drawing of the score needs the page served: run scripts/web and open the address it prints.");
       return;
     }
     say("Drawing the score…");
-    post({ type: "load", bytes: bytes.slice() });
+    post({ type: "load", bytes: bytes.slice(), opening });
   }
 
   function answer(data) {
@@ -69,15 +70,40 @@ export function createMusicView(doc, parts, onSelect) {
       say(`The score could not be drawn: ${data.message}`);
       return;
     }
-    if (data.type === "load") placePages(data.pages);
+    if (data.type === "opening") drawOpening(data.svg, data.measures);
+    else if (data.type === "load") placePages(data.pages);
     else if (data.type === "page") drawPage(data.page, data.svg);
     else if (data.type === "map") takeMap(data.measures);
     else if (data.type === "note") noteAnswered(data.id, data.note);
   }
 
+  // The first page of a long score, drawn from its opening measures while
+  // the whole is laid out: it can be chosen on at once, by its own map.
+  function drawOpening(svg, drawn) {
+    const holder = doc.createElement("div");
+    holder.className = "music-page";
+    holder.dataset.page = "1";
+    holder.dataset.opening = "true";
+    holder.dataset.drawn = "true";
+    holder.innerHTML = svg;
+    parts.pages.replaceChildren(holder);
+    addHitAreas(holder);
+    view.firstPage = performance.now() - view.began;
+    view.opening = true;
+    takeMap(drawn);
+    say("The first page; the rest of the score is being drawn.");
+  }
+
   // A placeholder per page; a page is asked for as it nears the view.
   function placePages(count) {
     view.pages = count;
+    // The opening's page gives way to the whole score's, and its map too.
+    if (parts.pages.querySelector("[data-opening]")) {
+      parts.pages.replaceChildren();
+      state.ids = null;
+      state.indexOf = new Map();
+      view.map = null;
+    }
     state.observer = new IntersectionObserver((entries) => {
       for (const entry of entries) if (entry.isIntersecting) ask(entry.target);
     }, { rootMargin: "400px 0px" });
@@ -106,14 +132,16 @@ export function createMusicView(doc, parts, onSelect) {
     addHitAreas(holder);
     view.pagesDrawn += 1;
     if (page === 1) {
-      view.firstPage = performance.now() - view.began;
+      view.firstPage ??= performance.now() - view.began;
       say(`${view.pages} page${view.pages === 1 ? "" : "s"}. Click a measure or a note to start the region, shift-click to end it.`);
     }
     shade(holder);
   }
 
+  // drawn: the measures of the drawing, in order; the opening's are the
+  // score's first ones.
   function takeMap(drawn) {
-    const map = measureMap(drawn, state.measures.map((measure) => measure.number));
+    const map = measureMap(drawn, state.measures.slice(0, view.pages ? state.measures.length : drawn.length).map((measure) => measure.number));
     if (map.refusal) {
       view.refusal = map.refusal;
       say(`The drawing's measures do not match the score's (${map.refusal}): choose the region with the form.`);

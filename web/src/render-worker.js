@@ -33,14 +33,26 @@ const ready = new Promise((done) => {
 let toolkit = null;
 let notes = null;
 
+// The text of a MusicXML file, in the encoding its byte-order mark names.
+function textOf(bytes) {
+  if (bytes[0] === 0xff && bytes[1] === 0xfe) return new TextDecoder("utf-16le").decode(bytes);
+  if (bytes[0] === 0xfe && bytes[1] === 0xff) return new TextDecoder("utf-16be").decode(bytes);
+  return new TextDecoder().decode(bytes);
+}
+
 const handlers = {
-  load({ bytes }) {
+  // opening: the score's first measures alone, when the score is long: its
+  // first page is drawn and sent ("opening") before the whole score, which
+  // Verovio lays out whole before it can draw any page, is loaded.
+  load({ bytes, opening, serial }) {
     toolkit ??= new self.verovio.toolkit();
     self.verovio.enableLog(self.verovio.LOG_OFF, self.verovio.module);
     toolkit.setOptions(OPTIONS);
     notes = null;
+    if (opening && toolkit.loadData(textOf(opening)))
+      self.postMessage({ type: "opening", serial, svg: withoutStyles(toolkit.renderToSVG(1)), measures: meiMeasures(toolkit.getMEI({ pageNo: 0 })) });
     const zipped = bytes[0] === 0x50 && bytes[1] === 0x4b;
-    const loaded = zipped ? toolkit.loadZipDataBuffer(bytes.buffer) : toolkit.loadData(new TextDecoder().decode(bytes));
+    const loaded = zipped ? toolkit.loadZipDataBuffer(bytes.buffer) : toolkit.loadData(textOf(bytes));
     if (!loaded) throw new Error("Verovio could not read the score");
     return { pages: toolkit.getPageCount() };
   },

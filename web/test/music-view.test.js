@@ -104,6 +104,27 @@ test("the score drawn on the page", async (t) => {
     });
   });
 
+  await t.test("a long score: its opening measures are drawn first and can be chosen on, then the whole score takes over", async () => {
+    await withPage(pageUrl, async ({ page }) => {
+      await page.evaluate(() => Object.assign(window.ostrelTempo, { openingAbove: 0, openingMeasures: 4 }));
+      await openScore(page, fugue);
+      await page.waitForFunction(() => window.ostrelTempo.music.opening && window.ostrelTempo.music.map, { timeout: 60000 });
+      const first = await page.evaluate(() => ({ pages: window.ostrelTempo.music.pages, map: window.ostrelTempo.music.map.length }));
+      if (first.pages === 0) {
+        // Still the opening: its own map, of its measures alone.
+        assert.equal(first.map, 4);
+        await clickMeasure(page, 2);
+        assert.deepEqual(await fields(page), [2, "1", 2, "end"]);
+      }
+      await waitForDrawing(page);
+      await page.waitForFunction((count) => window.ostrelTempo.music.map?.length === count, { timeout: 60000 }, view.measures.length);
+      await clickMeasure(page, 3);
+      await clickMeasure(page, 6, { shift: true });
+      assert.deepEqual(await fields(page), [3, "1", 6, "end"]);
+      assert.deepEqual((await shadedBoxes(page)).map((box) => box.measure), [3, 4, 5, 6]);
+    });
+  });
+
   // The notes of voice 1 in measure 3: a half rest, then sixteenths.
   const notes = [
     { name: "the second event, after the half rest", measure: 3, event: 1 },
