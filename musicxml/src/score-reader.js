@@ -184,7 +184,7 @@ function scoreReader(source, wantNotes) {
   // ---- the measure's children -------------------------------------------
 
   function openItem(name, node) {
-    item = { name, start: -1, duration: null, grace: false, chord: false, children: 0, data: null, sound: null };
+    item = { name, start: -1, duration: null, grace: false, chord: false, children: 0, data: null, tone: null };
     if (part.index === 0 || name === 'direction' || name === 'sound' || name === 'backup' || name === 'forward')
       item.start = tagStart(here());
     if (name === 'direction') item.data = openDirection(item.start);
@@ -206,7 +206,7 @@ function scoreReader(source, wantNotes) {
       case 'note': {
         if (item.grace) break;
         const length = span('note', item.duration);
-        if (wantNotes && item.sound) keepNote(item.sound, item.chord ? m.chordStart : m.position, length);
+        if (wantNotes && item.tone) keepNote(item.tone, item.chord ? m.chordStart : m.position, length);
         if (item.chord) {
           m.length = Math.max(m.length, m.chordStart + length);
         } else {
@@ -463,26 +463,26 @@ function scoreReader(source, wantNotes) {
 
   // A note's pitch, ties, voice and staff, as its children give them.
   function openNoteChild(name, node) {
-    if (!item.sound) item.sound = { step: null, alter: 0, octave: null, pitched: false, cue: false, tieStart: false, tieStop: false, voice: null, staff: null };
-    const sound = item.sound;
-    if (name === 'pitch') sound.pitched = true;
-    else if (name === 'cue') sound.cue = true;
+    if (!item.tone) item.tone = { step: null, alter: 0, octave: null, pitched: false, cue: false, tieStart: false, tieStop: false, voice: null, staff: null };
+    const tone = item.tone;
+    if (name === 'pitch') tone.pitched = true;
+    else if (name === 'cue') tone.cue = true;
     else if (name === 'tie') {
-      if (node.attributes.type === 'start') sound.tieStart = true;
-      if (node.attributes.type === 'stop') sound.tieStop = true;
+      if (node.attributes.type === 'start') tone.tieStart = true;
+      if (node.attributes.type === 'stop') tone.tieStop = true;
     } else if ((name === 'voice' || name === 'staff') && capture === null) startCapture();
   }
 
   function closeNoteChild(name) {
-    const sound = item.sound;
-    if (!sound || captureDepth !== depth) return;
+    const tone = item.tone;
+    if (!tone || captureDepth !== depth) return;
     if (depth === ITEM_DEPTH + 2 && stack[ITEM_DEPTH] === 'pitch') {
       const text = endCapture().trim();
-      if (name === 'step') sound.step = text;
-      else if (name === 'alter') sound.alter = Number(text) || 0;
-      else if (name === 'octave') sound.octave = wholeNumber(text);
+      if (name === 'step') tone.step = text;
+      else if (name === 'alter') tone.alter = Number(text) || 0;
+      else if (name === 'octave') tone.octave = wholeNumber(text);
     } else if (depth === ITEM_DEPTH + 1 && (name === 'voice' || name === 'staff')) {
-      sound[name] = endCapture().trim();
+      tone[name] = endCapture().trim();
     }
   }
 
@@ -490,18 +490,18 @@ function scoreReader(source, wantNotes) {
 
   // A sounding note (pitched, not a cue) of the measure being read, its
   // onset and length in ticks, its pitch as a MIDI note number.
-  function keepNote(sound, onset, length) {
-    if (!sound.pitched || sound.cue || !(sound.step in STEP_SEMITONES) || sound.octave === null) return;
+  function keepNote(tone, onset, length) {
+    if (!tone.pitched || tone.cue || !(tone.step in STEP_SEMITONES) || tone.octave === null) return;
     result.notes.push({
       part: part.index,
       measure: part.walk.length + 1,
       onset: toTicks(onset, part.unit),
       duration: toTicks(onset + length, part.unit) - toTicks(onset, part.unit),
-      pitch: 12 * (sound.octave + 1) + STEP_SEMITONES[sound.step] + Math.round(sound.alter) + part.transpose,
-      tieStart: sound.tieStart,
-      tieStop: sound.tieStop,
-      voice: sound.voice,
-      staff: sound.staff,
+      pitch: 12 * (tone.octave + 1) + STEP_SEMITONES[tone.step] + Math.round(tone.alter) + part.transpose,
+      tieStart: tone.tieStart,
+      tieStop: tone.tieStop,
+      voice: tone.voice,
+      staff: tone.staff,
     });
   }
 
