@@ -248,9 +248,19 @@ export function createMusicView(doc, parts, onSelect) {
   }
 
   // A click anywhere in a measure's box chooses it, not only on its ink.
+  // A measure's area: its own width, and the height of its system, so that
+  // every measure of a system is shaded and hit alike, whatever its notes
+  // reach.
+  function measureArea(measure) {
+    const box = measure.getBBox();
+    const system = measure.closest("g.system");
+    const band = system ? system.getBBox() : box;
+    return { x: box.x, y: band.y, width: box.width, height: band.height };
+  }
+
   function addHitAreas(holder) {
     for (const measure of holder.querySelectorAll("g.measure")) {
-      const box = measure.getBBox();
+      const box = measureArea(measure);
       const rect = doc.createElementNS(SVG, "rect");
       rect.setAttribute("class", "hit");
       for (const [name, value] of Object.entries({ x: box.x, y: box.y, width: box.width, height: box.height })) rect.setAttribute(name, String(value));
@@ -258,7 +268,7 @@ export function createMusicView(doc, parts, onSelect) {
     }
   }
 
-  // A rectangle per selected measure drawn on this page, over the measure's
+  // A rectangle per selected measure drawn on this page, over its system's
   // staves, cut by time at a start or an end inside it.
   function shade(holder) {
     for (const old of holder.querySelectorAll("rect.selected")) old.remove();
@@ -266,7 +276,7 @@ export function createMusicView(doc, parts, onSelect) {
     for (const part of shadedParts(state.selection, state.measures)) {
       const measure = holder.querySelector(`g.measure[id="${state.ids[part.measure - 1]}"]`);
       if (!measure) continue;
-      const box = measure.getBBox();
+      const box = measureArea(measure);
       const rect = doc.createElementNS(SVG, "rect");
       rect.setAttribute("class", "selected");
       rect.dataset.measure = String(part.measure);
