@@ -17,7 +17,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { openScore } from '../src/index.js';
-import { DOM, command, demoScores, midiEvents, musescore, removeFolder, schemaErrors, temporaryFolder } from './helpers.js';
+import { command, demoScores, midiEvents, musescore, removeFolder, schemaErrors, temporaryFolder } from './helpers.js';
 import { PLAYED_ROWS as ROWS, lastNoteEnd, measureStarts, regionQuarters, strayTempos, tempoMapOutside, unplayedChanges, writeStraightThrough, writtenChanges } from './playback.js';
 
 let demos;
@@ -55,7 +55,7 @@ for (const row of ROWS) {
     assert.equal(result.status, 0, result.stderr);
     assert.equal(schemaErrors(output), '', 'the written file is valid MusicXML 4.0');
 
-    const score = openScore(readFileSync(input), row.score, DOM);
+    const score = openScore(readFileSync(input), row.score);
     const region = regionQuarters(score, row.args);
     // The command's own read-back: the marks in the region and just after it.
     const expected = row.remove ? [] : writtenChanges(readFileSync(output), row.score, region);
@@ -88,8 +88,8 @@ test('every demo score opens, ramps over its first bars, validates and reads bac
     const written = output.replace(/\.mxl$/, '.musicxml');
     assert.ok(existsSync(written));
     assert.equal(schemaErrors(written), '', `${name}: the written file is valid MusicXML 4.0`);
-    const back = openScore(readFileSync(written), name, DOM);
-    assert.deepEqual(back.measures.map((m) => m.duration), openScore(readFileSync(path), name, DOM).measures.map((m) => m.duration));
+    const back = openScore(readFileSync(written), name);
+    assert.deepEqual(back.measures.map((m) => m.duration), openScore(readFileSync(path), name).measures.map((m) => m.duration));
   }
 });
 

@@ -76,7 +76,7 @@ export function regionQuarters(score, args) {
  * as the command reads them back: [[quarters, bpm]] in time order.
  */
 export function writtenChanges(bytes, name, [regionStart, regionEnd]) {
-  const written = openScore(bytes, name, DOM);
+  const written = openScore(bytes, name);
   const starts = measureStarts(written);
   return written.tempoMarks
     .map((mark) => [starts[mark.measure - 1] + mark.position / 1024, bpmFromHostTempo(mark.tempoValue)])

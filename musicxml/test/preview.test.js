@@ -5,11 +5,11 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { END_OF_MEASURE, openScore, parseTempo, previewRamp, rampRegion, removeRegion, serializeScore, tempoMap } from '../src/index.js';
-import { DOM, attributes, engine, note, scoreXml, tempo } from './helpers.js';
+import { attributes, engine, note, scoreXml, tempo } from './helpers.js';
 
-const open = (xml) => openScore(new TextEncoder().encode(xml), 'fixture.musicxml', DOM);
+const open = (xml) => openScore(new TextEncoder().encode(xml), 'fixture.musicxml');
 const region = (startMeasure, startPosition, endMeasure, endPosition = END_OF_MEASURE) => ({ startMeasure, startPosition, endMeasure, endPosition });
-const text = (target) => new TextDecoder().decode(serializeScore(target, DOM));
+const text = (target) => new TextDecoder().decode(serializeScore(target));
 const withoutPlace = (rows) => rows.map(({ part, text, ...row }) => row);
 
 // Parts of `count` measures of `beats` quarters (a pickup of one quarter

@@ -6,9 +6,9 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { openScore, scoreOpening } from '../src/index.js';
-import { DOM, attributes, note, scoreXml, tempo } from './helpers.js';
+import { attributes, note, scoreXml, tempo } from './helpers.js';
 
-const open = (xml) => openScore(new TextEncoder().encode(xml), 'fixture.musicxml', DOM);
+const open = (xml) => openScore(new TextEncoder().encode(xml), 'fixture.musicxml');
 // The host tempo value of a quarter bpm, as the engine converts a tempo:
 // truncated toward zero.
 const host = (bpm) => Math.trunc((bpm * 1024 * 65536) / 60000);
@@ -112,7 +112,7 @@ test('reading: UTF-16 with a byte-order mark reads like UTF-8', () => {
     bytes[2 + 2 * i] = xml.charCodeAt(i) & 0xff;
     bytes[3 + 2 * i] = xml.charCodeAt(i) >> 8;
   }
-  const score = openScore(bytes, 'utf16.musicxml', DOM);
+  const score = openScore(bytes, 'utf16.musicxml');
   assert.deepEqual(marks(score), [['1', 2048, host(80), 'P1']]);
   assert.equal(score.tempoMarks[0].text, 'Andante – ♩');
 });

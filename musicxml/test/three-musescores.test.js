@@ -23,7 +23,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { openScore } from '../src/index.js';
-import { CLIENTS, DOM, command, demoScores, playThrough, removeFolder, temporaryFolder } from './helpers.js';
+import { CLIENTS, command, demoScores, playThrough, removeFolder, temporaryFolder } from './helpers.js';
 import { PLAYED_ROWS, lastNoteEnd, measureStarts, regionQuarters, strayTempos, tempoMapOutside, unplayedChanges, writeStraightThrough, writtenChanges } from './playback.js';
 
 const ROWS = [
@@ -64,7 +64,7 @@ const written = once(async (index) => {
   const output = join(folder, `${row.score}-${index}.musicxml`);
   const result = await command([row.remove ? 'remove' : 'ramp', input, output, ...row.args]);
   assert.equal(result.status, 0, result.stderr);
-  const score = openScore(readFileSync(input), row.score, DOM);
+  const score = openScore(readFileSync(input), row.score);
   const region = regionQuarters(score, row.args);
   const expected = row.remove ? [] : writtenChanges(readFileSync(output), row.score, region);
   return { output, region, expected, end: measureStarts(score).at(-1) };

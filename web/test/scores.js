@@ -2,7 +2,6 @@
 // in Node, says about them: the checks never take the page's word.
 import { execFileSync } from "node:child_process";
 import { mkdtemp, readFile, writeFile } from "node:fs/promises";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -26,10 +25,6 @@ export const PAGE_FOLDER = process.env.OSTREL_TEMPO_PAGE ?? join(repo, "build", 
 export const SCREENSHOT = process.env.OSTREL_TEMPO_SCREENSHOT ?? join(repo, "build", "web-test", "page.png");
 export const WASM = process.env.OSTREL_TEMPO_WASM ?? join(repo, "build", "native", "wasm", "ostrel-tempo.wasm");
 
-// The adapter's DOM package in Node, from the adapter's own packages.
-const requireFromAdapter = createRequire(join(repo, "musicxml", "package.json"));
-const { DOMParser, XMLSerializer } = requireFromAdapter("@xmldom/xmldom");
-const dom = { DOMParser, XMLSerializer };
 
 const NOTE_NAMES = ["16th", "8th", "quarter", "half", "whole"];
 // Ticks of a beat note, a quarter being 1024: the test's own model.
@@ -79,7 +74,7 @@ function adapterOptions(measures, choices) {
 export async function adapterView(file) {
   const bytes = new Uint8Array(await readFile(file));
   const name = basename(file);
-  const score = openScore(bytes, name, dom);
+  const score = openScore(bytes, name);
   const starts = [];
   score.measures.reduce((tick, measure, i) => {
     starts[i] = tick;
@@ -97,11 +92,11 @@ export async function adapterView(file) {
     // The ramp as the adapter writes it, from a fresh copy of the file: the
     // written file's tempo map, read back.
     async ramp(choices) {
-      const copy = openScore(bytes, name, dom);
+      const copy = openScore(bytes, name);
       const options = adapterOptions(copy.measures, choices);
       const result = rampRegion(copy, await engine(), options);
-      const written = serializeScore(copy, dom);
-      const reread = openScore(written, name, dom);
+      const written = serializeScore(copy);
+      const reread = openScore(written, name);
       return { tempo: asMap(reread.tempoMarks), records: result.records, region: options.region, format: copy.format, written };
     },
 
@@ -109,7 +104,7 @@ export async function adapterView(file) {
     // and choices, byte for byte, in the same format; a .musicxml is valid
     // against the MusicXML 4.0 schema, as the adapter's tests check.
     async checkWritten(downloaded, expected) {
-      const reread = openScore(new Uint8Array(downloaded), name, dom);
+      const reread = openScore(new Uint8Array(downloaded), name);
       assert.equal(reread.format, expected.format, "the download keeps the format");
       assert.deepEqual(asMap(reread.tempoMarks), expected.tempo, "the download's tempo map is the adapter's");
       assert.ok(Buffer.from(downloaded).equals(Buffer.from(expected.written)), "the download is what the adapter writes");
