@@ -1,6 +1,10 @@
 // The page's picture: a MuseScore demo score open, drawn, the region chosen
-// on the music and a ramp previewed. The drawing needs the page served, so
-// the picture is taken from the page on 127.0.0.1.
+// on the music and a ramp previewed, on the plot and in the tempo lanes
+// under the systems: the window is tall enough for the drawing's box to hold
+// both systems of the region and their lanes. (A full-page picture puts the
+// drawing's own scroll back at its top, so the box is not scrolled.)
+// The drawing needs the page served, so the picture is taken from the page
+// on 127.0.0.1.
 //
 //   node web/screenshot.js [FILE.png]     (scripts/screenshot-page: docs/web-page.png)
 import { mkdir } from "node:fs/promises";
@@ -19,11 +23,11 @@ export const PICTURE = {
   choices: { start: [2, false, 84], stop: [2, false, 56], after: 2 },
   region: [3, 6],
   width: 1400,
-  height: 900,
+  height: 1500,
 };
 
 // Takes the picture in a page of `browser`; gives the number of dots of the
-// previewed ramp.
+// previewed ramp on the plot and in the lanes in view.
 export async function takePicture(browser, url, path) {
   const score = (await demoScores()).find((file) => file.endsWith(PICTURE.score));
   const session = await openPage(browser, url);
@@ -35,14 +39,20 @@ export async function takePicture(browser, url, path) {
     await waitForDrawing(page);
     await clickMeasure(page, PICTURE.region[0]);
     await clickMeasure(page, PICTURE.region[1], { shift: true });
-    await page.evaluate(() => {
+    const laneDots = await page.evaluate(() => {
       document.activeElement.blur();
-      document.getElementById("music-pages").scrollTop = 0;
+      const pages = document.getElementById("music-pages");
+      pages.scrollTop = 0;
       window.scrollTo(0, 0);
+      const box = pages.getBoundingClientRect();
+      return [...pages.querySelectorAll('g.tempo-lane g[data-series="after"] circle.change')].filter((dot) => {
+        const at = dot.getBoundingClientRect();
+        return at.top >= box.top && at.bottom <= box.bottom;
+      }).length;
     });
     await mkdir(dirname(path), { recursive: true });
     await page.screenshot({ path, fullPage: true });
-    return { dots: (await plotDots(page, "after")).length, problems: session.problems };
+    return { dots: (await plotDots(page, "after")).length, laneDots, problems: session.problems };
   } finally {
     await page.close();
   }

@@ -9,6 +9,7 @@ import { createSynth } from "./synth.js";
 import { fillMeasureTable, fillMarkTable, downloadName } from "./score-view.js";
 import { createMusicView } from "./music-view.js";
 import { fieldsOf, selectionOfFields } from "./selection.js";
+import { drawLanes, laneCurve } from "./tempo-lane.js";
 
 const page = {
   engine: null,
@@ -201,6 +202,8 @@ function redraw() {
     narrow: $("plot").clientWidth < NARROW_BELOW,
   };
   $("plot").replaceChildren(drawPlot(document, plot));
+  page.curve = laneCurve(plot);
+  for (const holder of $("music-pages").querySelectorAll("[data-drawn]")) drawPageLanes(holder);
   window.ostrelTempo.lastPreview = { region, before: plot.before, after, beat, refusal };
 }
 
@@ -378,7 +381,7 @@ function startMusic(form) {
     $("to-beat").disabled = fields.toBeat === null;
     if (fields.toBeat !== null) form.elements.toBeat.value = fields.toBeat;
     form.dispatchEvent(new Event("input"));
-  });
+  }, drawPageLanes);
   const follow = () => {
     if (!page.score) return;
     const value = (name) => form.elements[name].value;
@@ -389,6 +392,11 @@ function startMusic(form) {
   form.addEventListener("change", follow);
   // The measure that sounds is marked on the drawing, until the playing stops.
   document.addEventListener("ostrel-sounding", (event) => page.music.sound(event.detail.measure));
+}
+
+// The tempo lanes under a drawn page's systems, from the last preview.
+function drawPageLanes(holder) {
+  drawLanes(document, holder, page.curve, page.music.measureIndex);
 }
 
 // A score this large is laid out by Verovio for a long while before any

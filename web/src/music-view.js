@@ -9,8 +9,9 @@ const SVG = "http://www.w3.org/2000/svg";
 
 // parts: { pages, status, live }, the elements of the drawing, its status
 // line and its aria-live line. onSelect(selection) hears every choice made
-// on the music.
-export function createMusicView(doc, parts, onSelect) {
+// on the music; onDrawn(holder) hears of each page drawn, and of every drawn
+// page again once the measure map is in.
+export function createMusicView(doc, parts, onSelect, onDrawn = () => {}) {
   const state = {
     worker: null,
     serial: 0,
@@ -136,6 +137,7 @@ export function createMusicView(doc, parts, onSelect) {
       say(`${view.pages} page${view.pages === 1 ? "" : "s"}. Click a measure or a note to start the region, shift-click to end it.`);
     }
     shade(holder);
+    onDrawn(holder);
   }
 
   // drawn: the measures of the drawing, in order; the opening's are the
@@ -150,7 +152,10 @@ export function createMusicView(doc, parts, onSelect) {
     state.ids = map.ids;
     map.ids.forEach((id, i) => state.indexOf.set(id, i + 1));
     view.map = map.ids;
-    for (const holder of parts.pages.querySelectorAll("[data-drawn]")) shade(holder);
+    for (const holder of parts.pages.querySelectorAll("[data-drawn]")) {
+      shade(holder);
+      onDrawn(holder);
+    }
   }
 
   // The measure index and, for a note, its id, of the thing under a pointer.
@@ -298,7 +303,10 @@ export function createMusicView(doc, parts, onSelect) {
     if (drawn) drawn.classList.add("sounding");
   }
 
-  return { open, show, sound };
+  // The adapter's index of a drawn measure, by its id.
+  const measureIndex = (id) => state.indexOf.get(id);
+
+  return { open, show, sound, measureIndex };
 }
 
 function sameRegion(a, b) {

@@ -11,6 +11,7 @@ import { launchBrowser } from "./browser.js";
 import { focusedId, openPage, openScore, plotDots, setChoices, shown, strangeRequests, text } from "./page.js";
 import { adapterView, demoScores, fixture, makeMxl, PAGE_FOLDER, SCREENSHOT } from "./scores.js";
 import { PICTURE, takePicture } from "../screenshot.js";
+import { waitForDrawing } from "./music.js";
 import { servePage } from "../serve.js";
 
 let chromium;
@@ -118,6 +119,9 @@ test("the page in chromium", async (t) => {
   await t.test("listen: the clicks follow the engine's tempo map, before and after", async () => {
     await withPage(pageUrl, async ({ page }) => {
       await openScore(page, little);
+      // The drawing, above the form in a narrow window, moves the buttons
+      // down when it lands: it lands before they are clicked.
+      await waitForDrawing(page);
       const choices = ramps[0].choices;
       await setChoices(page, choices);
       const expected = await view.ramp(choices);
@@ -236,9 +240,10 @@ test("the page in chromium", async (t) => {
     });
   });
 
-  await t.test("the picture: a demo score open and a ramp previewed", async () => {
-    const { dots, problems } = await takePicture(chromium.browser, pageUrl, SCREENSHOT);
+  await t.test("the picture: a demo score open and a ramp previewed, on the plot and in the lanes in view", async () => {
+    const { dots, laneDots, problems } = await takePicture(chromium.browser, pageUrl, SCREENSHOT);
     assert.ok(dots > 2, "a ramp is previewed");
+    assert.ok(laneDots > 2, "the ramp's steps show in the lanes in view");
     assert.deepEqual(problems, []);
     const png = await readFile(SCREENSHOT);
     assert.equal(png.subarray(1, 4).toString(), "PNG");
