@@ -4,6 +4,7 @@
 import { basename, extname } from 'node:path';
 
 import { buildContainer, writeContainer } from './container.js';
+import { joinPieces } from './source-bytes.js';
 
 export const OUTPUT_EXTENSIONS = ['.musicxml', '.xml', '.mxl'];
 
@@ -31,15 +32,4 @@ export function scoreFilePieces(rootPieces, format, container, outName) {
   if (format === 'musicxml') return rootPieces;
   const root = joinPieces(rootPieces);
   return [container ? writeContainer(container, root) : buildContainer(rootFileName(outName), root)];
-}
-
-export function joinPieces(pieces) {
-  if (pieces.length === 1) return pieces[0];
-  const whole = new Uint8Array(pieces.reduce((sum, piece) => sum + piece.length, 0));
-  let at = 0;
-  for (const piece of pieces) {
-    whole.set(piece, at);
-    at += piece.length;
-  }
-  return whole;
 }

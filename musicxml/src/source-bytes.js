@@ -169,8 +169,9 @@ export function splice(bytes, edits, encoding) {
   return pieces;
 }
 
-/** The pieces as one array of bytes. */
+/** The pieces as one array of bytes (a lone piece as it is). */
 export function joinPieces(pieces) {
+  if (pieces.length === 1) return pieces[0];
   const bytes = new Uint8Array(pieces.reduce((sum, piece) => sum + piece.length, 0));
   let at = 0;
   for (const piece of pieces) {

@@ -2,33 +2,19 @@
 // notes timed by the engine's tempo map, as the test works them out in
 // Node; a long passage keeps few audio nodes alive; the sounding measure
 // is reported; Stop stops.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { basename } from "node:path";
-import { launchBrowser } from "./browser.js";
-import { openPage, openScore, setChoices } from "./page.js";
-import { adapterView, demoScores, PAGE_FOLDER } from "./scores.js";
-import { servePage } from "../serve.js";
+import { openPage, openScore, servedPage, setChoices } from "./page.js";
+import { adapterView, demoScores } from "./scores.js";
 
-let chromium;
-let server;
-let pageUrl;
-
-before(async () => {
-  chromium = await launchBrowser();
-  ({ server, url: pageUrl } = await servePage(PAGE_FOLDER, 0));
-});
-
-after(async () => {
-  await chromium?.close();
-  server?.close();
-});
+const served = servedPage();
 
 const MOST_LIVE_NODES = 300;
 const MS = 1e-3;
 
 async function withPage(work) {
-  const session = await openPage(chromium.browser, pageUrl);
+  const session = await openPage(served.chromium.browser, served.url);
   try {
     await work(session.page);
     assert.deepEqual(session.problems, [], "errors in the page's console");

@@ -2,29 +2,15 @@
 // one row each: the row does what the user did and checks what the page
 // shows against the adapter, run in Node. Every row also holds the page to
 // a clean console and to its own files.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { basename } from "node:path";
-import { launchBrowser } from "./browser.js";
-import { focusedId, openPage, openScore, plotDots, setChoices, settle, shown, strangeRequests, text, typeInto } from "./page.js";
-import { adapterView, fixture, PAGE_FOLDER } from "./scores.js";
-import { servePage } from "../serve.js";
+import { focusedId, openPage, openScore, plotDots, servedPage, setChoices, settle, shown, strangeRequests, text, typeInto } from "./page.js";
+import { adapterView, fixture } from "./scores.js";
 import { isRefusal, openScore as adapterOpen, parseTempo } from "../../musicxml/src/index.js";
 import { readFile } from "node:fs/promises";
 
-let chromium;
-let server;
-let pageUrl;
-
-before(async () => {
-  chromium = await launchBrowser();
-  ({ server, url: pageUrl } = await servePage(PAGE_FOLDER, 0));
-});
-
-after(async () => {
-  await chromium?.close();
-  server?.close();
-});
+const served = servedPage();
 
 const little = fixture("little-pickup.musicxml");
 const notAScore = fixture("not-a-score.musicxml");
@@ -182,11 +168,11 @@ test("faults a new user met, mended", async (t) => {
   const view = await adapterView(little);
   for (const fault of faults) {
     await t.test(fault.name, async () => {
-      const session = await openPage(chromium.browser, pageUrl);
+      const session = await openPage(served.chromium.browser, served.url);
       try {
         await fault.run(session, view);
         assert.deepEqual(session.problems, [], "errors in the page's console");
-        assert.deepEqual(strangeRequests(session.requests, pageUrl), [], "requests beyond the page's own files");
+        assert.deepEqual(strangeRequests(session.requests, served.url), [], "requests beyond the page's own files");
       } finally {
         await session.page.close();
       }

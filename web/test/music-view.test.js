@@ -2,34 +2,20 @@
 // chromium: every demo score and fixture drawn with its measure map whole,
 // the choice by clicks, shift-clicks, drags and keys, the shading and the
 // fields following each other, and the download after a choice on the music.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { basename, join } from "node:path";
 import { pathToFileURL } from "node:url";
-import { launchBrowser } from "./browser.js";
-import { openPage, openScore, setChoices, settle, strangeRequests, text, typeInto } from "./page.js";
+import { openPage, openScore, servedPage, setChoices, settle, strangeRequests, text, typeInto } from "./page.js";
 import { adapterView, demoScores, END_OF_MEASURE, fixture, makeMxl, PAGE_FOLDER } from "./scores.js";
 import { clickElement, clickMeasure, dragAcross, drawEveryPage, fields, layerEvents, measureId, shadedBoxes, voiceOnsets, waitForDrawing } from "./music.js";
-import { servePage } from "../serve.js";
 
-let chromium;
-let server;
-let pageUrl;
-
-before(async () => {
-  chromium = await launchBrowser();
-  ({ server, url: pageUrl } = await servePage(PAGE_FOLDER, 0));
-});
-
-after(async () => {
-  await chromium?.close();
-  server?.close();
-});
+const served = servedPage();
 
 
 async function withPage(url, work) {
-  const session = await openPage(chromium.browser, url);
+  const session = await openPage(served.chromium.browser, url);
   try {
     await work(session);
     assert.deepEqual(session.problems, [], "errors in the page's console");
@@ -50,7 +36,7 @@ test("the score drawn on the page", async (t) => {
   for (const file of scores) {
     await t.test(`${basename(file)}: drawn without a console error, the measure map covers every measure once, in order`, async () => {
       const view = await adapterView(file);
-      await withPage(pageUrl, async ({ page }) => {
+      await withPage(served.url, async ({ page }) => {
         await openScore(page, file);
         await waitForDrawing(page);
         assert.equal(await page.evaluate(() => window.ostrelTempo.music.refusal), null);
@@ -68,7 +54,7 @@ test("the score drawn on the page", async (t) => {
   const tempi = { start: [2, false, 84], stop: [2, false, 56], after: 2 };
 
   await t.test("Fugue_1: a click on measure 3 and a shift-click on measure 6 give 3 to 6:end, and its download is the adapter's", async () => {
-    await withPage(pageUrl, async ({ page, downloads }) => {
+    await withPage(served.url, async ({ page, downloads }) => {
       await openScore(page, fugue);
       await setChoices(page, tempi);
       await waitForDrawing(page);
@@ -88,7 +74,7 @@ test("the score drawn on the page", async (t) => {
   });
 
   await t.test("Fugue_1: while listening, the measure that sounds is marked on the drawing, and nothing once stopped", async () => {
-    await withPage(pageUrl, async ({ page }) => {
+    await withPage(served.url, async ({ page }) => {
       await openScore(page, fugue);
       await setChoices(page, tempi);
       await waitForDrawing(page);
@@ -105,7 +91,7 @@ test("the score drawn on the page", async (t) => {
   });
 
   await t.test("a long score: its opening measures are drawn first and can be chosen on, then the whole score takes over", async () => {
-    await withPage(pageUrl, async ({ page }) => {
+    await withPage(served.url, async ({ page }) => {
       await page.evaluate(() => Object.assign(window.ostrelTempo, { openingAbove: 0, openingMeasures: 4 }));
       await openScore(page, fugue);
       await page.waitForFunction(() => window.ostrelTempo.music.opening && window.ostrelTempo.music.map, { timeout: 60000 });
@@ -136,7 +122,7 @@ test("the score drawn on the page", async (t) => {
     await t.test(`Fugue_1: a click on a note gives its onset: ${note.name}`, async () => {
       const onsets = await voiceOnsets(fugue, note.measure);
       const ticks = onsets[note.event];
-      await withPage(pageUrl, async ({ page }) => {
+      await withPage(served.url, async ({ page }) => {
         await openScore(page, fugue);
         await waitForDrawing(page);
         const events = await layerEvents(page, note.measure);
@@ -152,7 +138,7 @@ test("the score drawn on the page", async (t) => {
 
   await t.test("Fugue_1: a shift-click on a note ends the region at the note's last tick", async () => {
     const onsets = await voiceOnsets(fugue, 3);
-    await withPage(pageUrl, async ({ page }) => {
+    await withPage(served.url, async ({ page }) => {
       await openScore(page, fugue);
       await waitForDrawing(page);
       await clickMeasure(page, 2);
@@ -176,7 +162,7 @@ test("the score drawn on the page", async (t) => {
   ];
   for (const row of keyboard) {
     await t.test(`Fugue_1: the keyboard chooses as the mouse does: ${row.name}`, async () => {
-      await withPage(pageUrl, async ({ page }) => {
+      await withPage(served.url, async ({ page }) => {
         await openScore(page, fugue);
         await waitForDrawing(page);
         await page.focus("#music-pages");
@@ -197,7 +183,7 @@ test("the score drawn on the page", async (t) => {
   }
 
   await t.test("Fugue_1: dragging across measures 3 to 5 chooses them", async () => {
-    await withPage(pageUrl, async ({ page }) => {
+    await withPage(served.url, async ({ page }) => {
       await openScore(page, fugue);
       await waitForDrawing(page);
       await dragAcross(page, 3, 5);
@@ -206,7 +192,7 @@ test("the score drawn on the page", async (t) => {
   });
 
   await t.test("Fugue_1: the shading's boxes cover exactly the chosen measures, whole", async () => {
-    await withPage(pageUrl, async ({ page }) => {
+    await withPage(served.url, async ({ page }) => {
       await openScore(page, fugue);
       await waitForDrawing(page);
       await clickMeasure(page, 3);
@@ -228,7 +214,7 @@ test("the score drawn on the page", async (t) => {
   ];
   for (const row of typed) {
     await t.test(`Fugue_1: typing in the fields moves the shading: ${row.name}`, async () => {
-      await withPage(pageUrl, async ({ page }) => {
+      await withPage(served.url, async ({ page }) => {
         await openScore(page, fugue);
         await waitForDrawing(page);
         await clickMeasure(page, 1);

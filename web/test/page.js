@@ -3,8 +3,26 @@
 import { mkdtemp } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { catchDownloads, watchRequests } from "./browser.js";
+import { after, before } from "node:test";
+import { catchDownloads, launchBrowser, watchRequests } from "./browser.js";
+import { PAGE_FOLDER } from "./scores.js";
+import { servePage } from "../serve.js";
 import { PAGE_FILES } from "../build.js";
+
+// Debian's chromium and the built page served on 127.0.0.1, for the tests
+// of one file: started before them and closed after them.
+export function servedPage() {
+  const served = { chromium: null, server: null, url: null };
+  before(async () => {
+    served.chromium = await launchBrowser();
+    ({ server: served.server, url: served.url } = await servePage(PAGE_FOLDER, 0));
+  });
+  after(async () => {
+    await served.chromium?.close();
+    served.server?.close();
+  });
+  return served;
+}
 
 // The requests beyond the page's own files (and its blob: and data: URLs).
 export function strangeRequests(requests, base) {

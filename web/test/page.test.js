@@ -2,31 +2,17 @@
 // MuseScore demo scores and the fixtures. Each row opens the built page,
 // opens a score and acts as a person would; the checks take the engine's
 // records from the adapter in Node, not from the page.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
 import { basename, join } from "node:path";
 import { pathToFileURL } from "node:url";
-import { launchBrowser } from "./browser.js";
-import { focusedId, openPage, openScore, plotDots, setChoices, shown, strangeRequests, text } from "./page.js";
+import { focusedId, openPage, openScore, plotDots, servedPage, setChoices, shown, strangeRequests, text } from "./page.js";
 import { adapterView, demoScores, fixture, makeMxl, PAGE_FOLDER, SCREENSHOT } from "./scores.js";
 import { PICTURE, takePicture } from "../screenshot.js";
 import { waitForDrawing } from "./music.js";
-import { servePage } from "../serve.js";
 
-let chromium;
-let server;
-let pageUrl;
-
-before(async () => {
-  chromium = await launchBrowser();
-  ({ server, url: pageUrl } = await servePage(PAGE_FOLDER, 0));
-});
-
-after(async () => {
-  await chromium?.close();
-  server?.close();
-});
+const served = servedPage();
 
 // Every request the page made is one of its own files.
 function assertOwnFiles(requests, base) {
@@ -34,7 +20,7 @@ function assertOwnFiles(requests, base) {
 }
 
 async function withPage(url, work) {
-  const session = await openPage(chromium.browser, url);
+  const session = await openPage(served.chromium.browser, url);
   try {
     await work(session);
     assert.deepEqual(session.problems, [], "errors in the page's console");
@@ -71,7 +57,7 @@ test("the page in chromium", async (t) => {
   const scores = [fixture("little-pickup.musicxml"), await makeMxl(fixture("little-pickup.musicxml")), ...(await demoScores())];
 
   await t.test("opens from a file:// address and from the server alike", async () => {
-    for (const url of [pathToFileURL(join(PAGE_FOLDER, "index.html")).href, pageUrl]) {
+    for (const url of [pathToFileURL(join(PAGE_FOLDER, "index.html")).href, served.url]) {
       await withPage(url, async ({ page }) => {
         await openScore(page, scores[0]);
         assert.equal(await text(page, "#title"), "Little Pickup");
@@ -82,7 +68,7 @@ test("the page in chromium", async (t) => {
   for (const file of scores) {
     const view = await adapterView(file);
     await t.test(`${basename(file)}: open shows the title, the measures and the tempo marks`, async () => {
-      await withPage(pageUrl, async ({ page }) => {
+      await withPage(served.url, async ({ page }) => {
         await openScore(page, file);
         assert.equal(await shown(page, "#file-error"), false);
         assert.equal(await text(page, "#title"), view.title);
@@ -98,7 +84,7 @@ test("the page in chromium", async (t) => {
     for (const ramp of ramps) {
       if (ramp.choices.to[0] > view.measures.length) continue;
       await t.test(`${basename(file)}: ${ramp.name}: plot, apply and the download`, async () => {
-        await withPage(pageUrl, async ({ page, downloads }) => {
+        await withPage(served.url, async ({ page, downloads }) => {
           await openScore(page, file);
           await setChoices(page, ramp.choices);
           const expected = await view.ramp(ramp.choices);
@@ -117,7 +103,7 @@ test("the page in chromium", async (t) => {
   const view = await adapterView(little);
 
   await t.test("listen: the clicks follow the engine's tempo map, before and after", async () => {
-    await withPage(pageUrl, async ({ page }) => {
+    await withPage(served.url, async ({ page }) => {
       await openScore(page, little);
       // The drawing, above the form in a narrow window, moves the buttons
       // down when it lands: it lands before they are clicked.
@@ -139,7 +125,7 @@ test("the page in chromium", async (t) => {
   });
 
   await t.test("remove: offered only while the region holds tempo data, asks first, reports the count", async () => {
-    await withPage(pageUrl, async ({ page, dialogs, downloads, answerDialogs }) => {
+    await withPage(served.url, async ({ page, dialogs, downloads, answerDialogs }) => {
       await openScore(page, little);
       await setChoices(page, { from: [2, 1], to: [4, "end"] });
       assert.equal(await shown(page, "#remove"), false, "no tempo data in measures 1 to 3");
@@ -183,7 +169,7 @@ test("the page in chromium", async (t) => {
   ];
   for (const refusal of refusals) {
     await t.test(`a refused OK: ${refusal.name}`, async () => {
-      await withPage(pageUrl, async ({ page }) => {
+      await withPage(served.url, async ({ page }) => {
         await openScore(page, little);
         await setChoices(page, refusal.choices);
         const downloadsBefore = await page.evaluate(() => window.ostrelTempo.downloads.length);
@@ -197,7 +183,7 @@ test("the page in chromium", async (t) => {
   }
 
   await t.test("a bad file: the message is in the page and the open score stays", async () => {
-    await withPage(pageUrl, async ({ page }) => {
+    await withPage(served.url, async ({ page }) => {
       await openScore(page, little);
       await openScore(page, fixture("not-a-score.musicxml"));
       assert.equal(await shown(page, "#file-error"), true);
@@ -209,7 +195,7 @@ test("the page in chromium", async (t) => {
   });
 
   await t.test("keyboard only: every control is labelled and reached by Tab, and Enter applies", async () => {
-    await withPage(pageUrl, async ({ page, downloads }) => {
+    await withPage(served.url, async ({ page, downloads }) => {
       await openScore(page, little);
       const unlabelled = await page.$$eval("input, select, button", (controls) =>
         controls.filter((control) => !control.hidden && !control.labels?.length && !control.textContent.trim() && !control.getAttribute("aria-label")).map((control) => control.id || control.name),
@@ -241,7 +227,7 @@ test("the page in chromium", async (t) => {
   });
 
   await t.test("the picture: a demo score open and a ramp previewed, on the plot and in the lanes in view", async () => {
-    const { dots, laneDots, problems } = await takePicture(chromium.browser, pageUrl, SCREENSHOT);
+    const { dots, laneDots, problems } = await takePicture(served.chromium.browser, served.url, SCREENSHOT);
     assert.ok(dots > 2, "a ramp is previewed");
     assert.ok(laneDots > 2, "the ramp's steps show in the lanes in view");
     assert.deepEqual(problems, []);
@@ -251,7 +237,7 @@ test("the page in chromium", async (t) => {
   });
 
   await t.test("a file dropped on the page opens", async () => {
-    await withPage(pageUrl, async ({ page }) => {
+    await withPage(served.url, async ({ page }) => {
       const xml = await readFile(little, "utf8");
       await page.evaluate((text) => {
         const transfer = new DataTransfer();
@@ -260,12 +246,12 @@ test("the page in chromium", async (t) => {
       }, xml);
       await page.waitForFunction(() => !document.getElementById("score").hidden);
       assert.equal(await text(page, "#title"), view.title);
-      assert.equal(page.url(), pageUrl, "the page stays");
+      assert.equal(page.url(), served.url, "the page stays");
     });
   });
 
   await t.test("a narrow window: nothing runs off the side", async () => {
-    await withPage(pageUrl, async ({ page }) => {
+    await withPage(served.url, async ({ page }) => {
       await page.setViewport({ width: 360, height: 740 });
       await openScore(page, little);
       const width = await page.evaluate(() => [document.documentElement.scrollWidth, window.innerWidth]);

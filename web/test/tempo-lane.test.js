@@ -2,36 +2,22 @@
 // chromium: one lane per drawn system, each measure's stretch under that
 // measure, the steps at the ticks and bpm of the adapter's own records, the
 // region shaded as on the staves, and the lanes redrawn as the choices change.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { basename } from "node:path";
-import { launchBrowser } from "./browser.js";
-import { openPage, openScore, setChoices, settle, strangeRequests, typeInto } from "./page.js";
-import { adapterView, demoScores, PAGE_FOLDER } from "./scores.js";
+import { openPage, openScore, servedPage, setChoices, settle, strangeRequests, typeInto } from "./page.js";
+import { adapterView, demoScores } from "./scores.js";
 import { clickMeasure, drawEveryPage, waitForDrawing } from "./music.js";
-import { servePage } from "../serve.js";
 
-let chromium;
-let server;
-let pageUrl;
-
-before(async () => {
-  chromium = await launchBrowser();
-  ({ server, url: pageUrl } = await servePage(PAGE_FOLDER, 0));
-});
-
-after(async () => {
-  await chromium?.close();
-  server?.close();
-});
+const served = servedPage();
 
 async function withPage(work) {
-  const session = await openPage(chromium.browser, pageUrl);
+  const session = await openPage(served.chromium.browser, served.url);
   try {
     await session.page.setViewport({ width: 1400, height: 900 });
     await work(session);
     assert.deepEqual(session.problems, [], "errors in the page's console");
-    assert.deepEqual(strangeRequests(session.requests, pageUrl), [], "requests beyond the page's own files");
+    assert.deepEqual(strangeRequests(session.requests, served.url), [], "requests beyond the page's own files");
   } finally {
     await session.page.close();
   }
