@@ -34,19 +34,7 @@ export function plotMarkup(plot) {
   const layout = plot.narrow ? LAYOUTS.narrow : LAYOUTS.wide;
   const { width: WIDTH, height: HEIGHT, top: TOP } = layout;
   const { starts, length } = measureStarts(plot.measures);
-  const series = SERIES.map((line) => ({
-    ...line,
-    points: stepPoints(placeChanges(starts, plot[line.key]), plot.initialValue, plot.bpmOf),
-  }));
-  let low = Infinity;
-  let high = -Infinity;
-  for (const line of series) {
-    for (const point of line.points) {
-      low = Math.min(low, point.bpm);
-      high = Math.max(high, point.bpm);
-    }
-  }
-  const scale = chooseScale(low, high);
+  const { series, scale } = tempoSeries(plot, starts);
   const x = (tick) => (LEFT + ((WIDTH - LEFT - RIGHT) * tick) / Math.max(length, 1)).toFixed(2);
   const y = (bpm) => (TOP + ((HEIGHT - TOP - BOTTOM) * (scale.high - bpm)) / (scale.high - scale.low)).toFixed(2);
   return [
@@ -65,6 +53,24 @@ export function drawPlot(doc, plot) {
   const holder = doc.createElement("div");
   holder.innerHTML = plotMarkup(plot);
   return holder.firstElementChild;
+}
+
+// Each series' step points over the measures starting at `starts`, and the
+// scale that spans them all: for the plot and for the lanes alike.
+export function tempoSeries(plot, starts) {
+  const series = SERIES.map((line) => ({
+    ...line,
+    points: stepPoints(placeChanges(starts, plot[line.key]), plot.initialValue, plot.bpmOf),
+  }));
+  let low = Infinity;
+  let high = -Infinity;
+  for (const line of series) {
+    for (const point of line.points) {
+      low = Math.min(low, point.bpm);
+      high = Math.max(high, point.bpm);
+    }
+  }
+  return { series, scale: chooseScale(low, high) };
 }
 
 // A step curve: each change holds until the next. Before the first change

@@ -9,9 +9,9 @@
 // it, and the page's SVG grows by all of them; nothing inside a system moves
 // against anything else, so Verovio's own layout of a system stays as drawn
 // and a lane lies in the same coordinates as its system's measures.
-import { SERIES, chooseScale, stepPoints } from "./plot.js";
+import { tempoSeries } from "./plot.js";
 import { shadedParts } from "./selection.js";
-import { measureStarts, placeChanges } from "./timeline.js";
+import { measureStarts } from "./timeline.js";
 
 const SVG = "http://www.w3.org/2000/svg";
 
@@ -23,18 +23,10 @@ export const LANE = { room: 1700, gap: 250, height: 1150, label: 60 };
 // given (measures, before, after, initialValue, region, bpmOf, beatName).
 export function laneCurve(plot) {
   const { starts } = measureStarts(plot.measures);
-  const series = SERIES.map((line) => ({ ...line, points: stepPoints(placeChanges(starts, plot[line.key]), plot.initialValue, plot.bpmOf) }));
-  let low = Infinity;
-  let high = -Infinity;
-  for (const line of series) {
-    for (const point of line.points) {
-      low = Math.min(low, point.bpm);
-      high = Math.max(high, point.bpm);
-    }
-  }
+  const { series, scale } = tempoSeries(plot, starts);
   const region = new Map();
   if (plot.region) for (const part of shadedParts(regionSelection(plot.region, plot.measures), plot.measures)) region.set(part.measure, part);
-  return { measures: plot.measures, starts, series, scale: chooseScale(low, high), region, beatName: plot.beatName };
+  return { measures: plot.measures, starts, series, scale, region, beatName: plot.beatName };
 }
 
 // The engine's region as a selection (an end at or past the measure's
