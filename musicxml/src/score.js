@@ -95,7 +95,7 @@ export function scorePieces(score) {
 export function openingPieces(score, count) {
   settleScore(score);
   const { bytes, encoding } = score.source;
-  const last = Math.min(count, score.measures.length) - 1;
+  const last = Math.max(1, Math.min(count, score.measures.length)) - 1;
   const pieces = [];
   score.parts.forEach((part, i) => {
     const from = i === 0 ? 0 : part.start;
