@@ -32,7 +32,7 @@ import {
 } from './engine.js';
 import { refuse, isRefusal } from './errors.js';
 import { checkTempi, rampSettings } from './options.js';
-import { editScore, openingPieces, openScoreDocument, rootPieces, scorePieces as writtenPieces, settleScore } from './score.js';
+import { editScore, notesOfScore, openingPieces, openScoreDocument, rootPieces, scorePieces as writtenPieces, settleScore } from './score.js';
 import { joinPieces } from './source-bytes.js';
 import { scoreHost } from './score-host.js';
 import { END_OF_MEASURE, bpmFromHostTempo, tempoText } from './ticks.js';
@@ -85,6 +85,15 @@ export function scorePieces(score) {
 /** The score's MusicXML file itself, without the archive an .mxl wraps around it, as pieces. */
 export function rootFilePieces(score) {
   return rootPieces(score);
+}
+
+/**
+ * The notes the score sounds, as `openScore` with `notes` gives them; a
+ * score opened without them reads them now (a whole reading of the file
+ * again), once.
+ */
+export function scoreNotes(score) {
+  return notesOfScore(score);
 }
 
 /**

@@ -65,6 +65,19 @@ export function editScore(score, edits, marksAfter = null) {
   score.reading.after = marksAfter;
 }
 
+/**
+ * The notes the score sounds, read when first asked for: a score opened
+ * without them reads its bytes once more, now keeping them.
+ */
+export function notesOfScore(score) {
+  if (!score.keepsNotes) {
+    score.keepsNotes = true;
+    if (!score.edits) readInto(score, score.source.bytes);
+  }
+  settleScore(score);
+  return score.notes;
+}
+
 /** Reads the score again from its edited bytes, when it has edits. */
 export function settleScore(score) {
   if (!score.edits) return;

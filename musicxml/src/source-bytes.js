@@ -29,6 +29,9 @@ export function openSource(bytes) {
   // The byte-order mark is skipped by textStart; a U+FEFF that happens to
   // begin a later chunk is text, and must not be taken for one.
   const decoder = new TextDecoder(encoding, { fatal: true, ignoreBOM: true });
+  // ASCII reads the same in every 8-bit decoding, and the single-byte one
+  // decodes it several times faster than UTF-8's.
+  const asciiDecoder = encoding === 'utf-8' ? new TextDecoder('latin1') : null;
   // Each chunk: its first code unit, its first byte, and whether it is all
   // ASCII (one byte a code unit), which most MusicXML is.
   const chunks = [];
@@ -38,13 +41,14 @@ export function openSource(bytes) {
   function feed(write, progress) {
     for (let at = textStart; at < bytes.length;) {
       const end = chunkEnd(bytes, at, encoding);
+      const ascii = asciiDecoder !== null && isAscii(bytes, at, end);
       let text;
       try {
-        text = decoder.decode(bytes.subarray(at, end));
+        text = (ascii ? asciiDecoder : decoder).decode(bytes.subarray(at, end));
       } catch {
         refuse('the file is not text in UTF-8 or UTF-16, so it is no MusicXML file', { code: 'not-text' });
       }
-      chunks.push({ char: chars, byte: at, ascii: unit === 1 && text.length === end - at });
+      chunks.push({ char: chars, byte: at, ascii });
       chars += text.length;
       write(text);
       at = end;
@@ -85,6 +89,18 @@ export function openSource(bytes) {
 function lineEndOf(codeAt, textStart, unit, length) {
   for (let at = textStart; at < length; at += unit) if (codeAt(at) === 0x0a) return at > textStart && codeAt(at - unit) === 0x0d ? '\r\n' : '\n';
   return '\n';
+}
+
+// True when bytes [start, end) are all below 0x80: four at a time where
+// they are aligned.
+function isAscii(bytes, start, end) {
+  let at = start;
+  while (at < end && (bytes.byteOffset + at) % 4 !== 0) if (bytes[at++] & 0x80) return false;
+  const words = Math.floor((end - at) / 4);
+  const view = new Uint32Array(bytes.buffer, bytes.byteOffset + at, words);
+  for (let i = 0; i < words; i += 1) if (view[i] & 0x80808080) return false;
+  for (at += words * 4; at < end; at += 1) if (bytes[at] & 0x80) return false;
+  return true;
 }
 
 // A chunk ends before a UTF-8 continuation byte never, and in UTF-16 never

@@ -5,8 +5,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { openScore, scoreOpening } from '../src/index.js';
-import { attributes, note, scoreXml, tempo } from './helpers.js';
+import { END_OF_MEASURE, openScore, parseTempo, rampRegion, scoreNotes, scoreOpening } from '../src/index.js';
+import { attributes, engine, note, scoreXml, tempo } from './helpers.js';
 
 const open = (xml) => openScore(new TextEncoder().encode(xml), 'fixture.musicxml');
 // The host tempo value of a quarter bpm, as the engine converts a tempo:
@@ -158,4 +158,16 @@ test('the opening of a score: its first measures alone, a score of their own', (
     assert.equal(opening.parts.length, 2);
     assert.deepEqual(marks(opening), count >= 3 ? [['3', 0, host(90), 'P2']] : []);
   }
+});
+
+test('the notes read when first asked for are those an opening with notes gives, also after a ramp', async () => {
+  const xml = scoreXml([[`${attributes(1)}${note(3, { type: 'half' })}${note(1, { extra: '<tie type="start"/>' })}`, `${note(2, { extra: '<tie type="stop"/>', type: 'half' })}${note(2, { step: 'D', type: 'half' })}`]]);
+  const bytes = new TextEncoder().encode(xml);
+  const withNotes = openScore(bytes, 'fixture.musicxml', { notes: true }).notes;
+  const later = openScore(bytes, 'fixture.musicxml');
+  assert.equal(later.notes, null);
+  assert.deepEqual(scoreNotes(later), withNotes);
+  const ramped = openScore(bytes, 'fixture.musicxml');
+  rampRegion(ramped, await engine(), { region: { startMeasure: 1, startPosition: 0, endMeasure: 2, endPosition: END_OF_MEASURE }, start: parseTempo('quarter=60'), stop: parseTempo('quarter=90', 'stop') });
+  assert.deepEqual(scoreNotes(ramped), withNotes);
 });

@@ -103,6 +103,7 @@ async function openFile(file) {
     return;
   }
   showScore();
+  window.ostrelTempo.timings.shown = performance.now() - began;
   drawMusic();
   window.ostrelTempo.timings.open = performance.now() - began;
 }

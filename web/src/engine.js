@@ -29,6 +29,7 @@ import {
   removeRegion,
   removedCountMessage,
   scanRegion,
+  scoreNotes,
   scoreOpening,
   scorePieces,
 } from "../../musicxml/src/index.js";
@@ -114,7 +115,9 @@ export async function loadEngine() {
     // The score as the page shows it; a bad file throws the adapter's
     // refusal, whose message is for the user.
     open(bytes, fileName) {
-      const score = openScore(bytes, fileName, { notes: true });
+      // The notes are read when "listen" first asks for them: reading them
+      // would make every opening of a long score take half as long again.
+      const score = openScore(bytes, fileName);
       return view(score);
     },
 
@@ -200,8 +203,10 @@ export async function loadEngine() {
       measures: score.measures.map((measure) => ({ label: measure.number, time: measure.time ?? "", duration: measure.duration })),
       tempo: asMap(score.tempoMarks),
       // The notes it sounds: [{ part, measure, start, duration, pitch, ... }]
-      // in ticks, as the adapter reads them.
-      notes: score.notes ?? [],
+      // in ticks, as the adapter reads them, when first asked for.
+      get notes() {
+        return scoreNotes(score);
+      },
     };
   }
 }

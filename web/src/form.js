@@ -43,9 +43,14 @@ export function fillMeasureLists(doc, form, measures) {
       }),
     );
   }
+  // The first region offered is the score's first measures, as the demo
+  // of the plug-in offers measures 1 to 4: a region over a whole long score
+  // would preview tens of thousands of tempo changes before anyone chose it.
   form.querySelector("#from-measure").value = "1";
-  form.querySelector("#to-measure").value = String(measures.length);
+  form.querySelector("#to-measure").value = String(Math.min(measures.length, FIRST_REGION_MEASURES));
 }
+
+const FIRST_REGION_MEASURES = 4;
 
 // The choices as plain numbers, decimals kept (beat 2.5 is a beat); an
 // empty or non-numeric number field gives NaN, which the rules refuse.
