@@ -65,14 +65,17 @@ function playablePosition(position, duration) {
 // the last of the engine's records at one position wins.
 function placeRecords(list, duration) {
   let next = null;
+  let nextTick = Infinity; // the grid tick of the record after, once placed
   for (let i = list.length - 1; i >= 0; i -= 1) {
     const record = list[i];
     let at = playablePosition(record.position, duration);
-    const apart = () => next === null || gridTick(at) < gridTick(next.placedAt);
-    if (next !== null && next.position !== record.position) while (at > 0 && !apart()) at -= 1;
+    if (next !== null && next.position !== record.position) while (at > 0 && gridTick(at) >= nextTick) at -= 1;
     record.placedAt = at;
-    record.unwritten = !apart();
-    if (!record.unwritten) next = record;
+    record.unwritten = gridTick(at) >= nextTick;
+    if (!record.unwritten) {
+      next = record;
+      nextTick = gridTick(at);
+    }
   }
 }
 
