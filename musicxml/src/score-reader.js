@@ -170,14 +170,16 @@ function scoreReader(source, wantNotes) {
     return length;
   }
 
-  function addEntry(entry) {
+  // An element that no removal takes: runs of them are one entry, with the
+  // last one's place (where new marks go after it).
+  function addSolid(start, end) {
     const list = measure.entries;
     const last = list[list.length - 1];
-    if (entry.kind === 'solid' && last && last.kind === 'solid') {
-      last.start = entry.start;
-      last.end = entry.end;
+    if (last && last.kind === 'solid') {
+      last.start = start;
+      last.end = end;
     } else {
-      list.push(entry);
+      list.push({ kind: 'solid', start, end });
     }
   }
 
@@ -197,8 +199,11 @@ function scoreReader(source, wantNotes) {
   function closeItem() {
     const m = measure;
     const { name } = item;
-    const end = here();
-    let entry = { kind: 'solid', start: item.start, end };
+    // Only the first part's elements, and the moves and marks of every
+    // part, need their place in the bytes.
+    const placed = part.index === 0 || name === 'backup' || name === 'forward' || name === 'direction' || name === 'sound';
+    const end = placed ? here() : -1;
+    let entry = null;
     switch (name) {
       case 'attributes':
         closeAttributes(item.data);
@@ -220,8 +225,10 @@ function scoreReader(source, wantNotes) {
         const length = span(name, item.duration);
         m.position = name === 'backup' ? Math.max(0, m.position - length) : m.position + length;
         m.chordStart = m.position;
-        const plain = item.children === 1 && item.duration !== null && /^\d+$/.test(item.duration.trim());
-        entry = { kind: 'move', start: item.start, end, value: plain ? BigInt(item.duration.trim()) * (name === 'forward' ? 1n : -1n) : null };
+        // A plain move (a duration and nothing else) can be collapsed with
+        // others; its signed distance is worked out only then.
+        const plain = item.children === 1 && item.duration !== null;
+        entry = { kind: 'move', start: item.start, end, forward: name === 'forward', distance: plain ? item.duration : null };
         break;
       }
       case 'direction':
@@ -240,12 +247,13 @@ function scoreReader(source, wantNotes) {
         break;
       }
       case 'barline':
-        entry = { kind: 'barline', start: item.start, end };
+        if (part.index === 0) entry = { kind: 'barline', start: item.start, end };
         break;
       default:
         break;
     }
-    addEntry(entry);
+    if (entry) m.entries.push(entry);
+    else addSolid(item.start, end);
     if (m.position > MAX_POSITION) refuse(`${where()} is too long`, { code: 'bad-duration' });
     m.length = Math.max(m.length, m.position);
     item = null;

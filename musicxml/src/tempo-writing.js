@@ -335,11 +335,12 @@ function collapseMoves(removed, source) {
   for (let i = first; i >= 0 && isMove(list[i]); i = present(i, 1)) run.push(list[i]);
   const seedAt = run.indexOf(list[seed]);
   let best = null;
+  const values = run.map(moveValue);
   for (let i = 0; i <= seedAt; i += 1) {
     let net = 0n;
     for (let j = i; j < run.length; j += 1) {
-      if (run[j].value === null) break;
-      net += run[j].value;
+      if (values[j] === null) break;
+      net += values[j];
       if (j >= seedAt && net === 0n && (!best || j - i > best[1] - best[0])) best = [i, j];
     }
   }
@@ -348,4 +349,12 @@ function collapseMoves(removed, source) {
     move.removed = true;
     return removeSpan(move.start, move.end, source);
   });
+}
+
+// A plain move's signed distance; null for one that carries more than a
+// whole-number duration.
+function moveValue(move) {
+  const text = move.distance === null ? '' : move.distance.trim();
+  if (!/^\d+$/.test(text)) return null;
+  return move.forward ? BigInt(text) : -BigInt(text);
 }
