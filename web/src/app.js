@@ -25,8 +25,27 @@ window.ostrelTempo = { page, lastClicks: null, lastPlayback: null, player: null,
 
 const $ = (id) => document.getElementById(id);
 
+// The plot's width as last laid out. A ResizeObserver tells it after each
+// layout, so that drawing the plot never forces one (with the tables of a
+// long score just filled, a forced layout costs a tenth of a second); the
+// plot is drawn again when the width crosses NARROW_BELOW.
+function watchPlotWidth() {
+  new ResizeObserver(([entry]) => {
+    // Hidden, before a score is open, the plot has no width to tell.
+    if (entry.contentRect.width === 0) return;
+    const wasNarrow = isNarrowPlot();
+    page.plotWidth = entry.contentRect.width;
+    if (page.score && isNarrowPlot() !== wasNarrow) scheduleRedraw();
+  }).observe($("plot"));
+}
+
+function isNarrowPlot() {
+  return (page.plotWidth ?? window.innerWidth) < NARROW_BELOW;
+}
+
 async function start() {
   page.engine = await loadEngine();
+  watchPlotWidth();
   const form = $("choices");
   addNoteButtons(document, form, page.engine.notes, 2);
   page.restored = restoreChoices(form, loadKept(localStorageOrNull()));
@@ -200,7 +219,7 @@ function redraw() {
     region,
     bpmOf: (value) => page.engine.bpmOf(value, beat.noteValue, beat.dotted),
     beatName: page.engine.beatName(beat.noteValue, beat.dotted),
-    narrow: $("plot").clientWidth < NARROW_BELOW,
+    narrow: isNarrowPlot(),
   };
   $("plot").replaceChildren(drawPlot(document, plot));
   page.curve = laneCurve(plot);
