@@ -14,6 +14,7 @@ import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { USAGE, parseCommandLine } from './command-line.js';
+import { refuse } from './errors.js';
 import { checkOutput, readInput, writeAtomically } from './files.js';
 import {
   checkTempi,
@@ -54,19 +55,13 @@ function asCommandLine(check) {
   }
 }
 
-function refusal(message) {
-  const error = new Error(message);
-  error.name = 'OstrelTempoRefusal';
-  return error;
-}
-
 async function readEngine() {
   const path = process.env.OSTREL_TEMPO_WASM || DEFAULT_ENGINE;
   let bytes;
   try {
     bytes = readFileSync(path);
   } catch {
-    throw refusal(`the tempo engine ${path} is not built; scripts/ostrel-tempo builds it (or: cmake --preset native && cmake --build --preset native --target ostrel_tempo_wasm)`);
+    refuse(`the tempo engine ${path} is not built; scripts/ostrel-tempo builds it (or: cmake --preset native && cmake --build --preset native --target ostrel_tempo_wasm)`);
   }
   return loadEngine(bytes);
 }
@@ -77,12 +72,6 @@ function sameFile(a, b) {
   } catch {
     return resolve(a) === resolve(b);
   }
-}
-
-// The root file's MusicXML text as a list of pieces: the input's own bytes
-// with the edits between them, whatever the archive around it.
-function rootPieces(score) {
-  return rootFilePieces(score);
 }
 
 async function run(args, out, progress) {
@@ -104,6 +93,7 @@ async function run(args, out, progress) {
     // same speed by the engine's values) and whether OUT can be written.
     engine = await readEngine();
     if (command === 'ramp') {
+      // The command line has checked their forms; here they are read.
       start = parseTempo(options.start, 'start');
       stop = parseTempo(options.stop, 'stop');
       afterAction = options.after === undefined ? 1 : parseAfterAction(options.after);
@@ -131,7 +121,8 @@ async function run(args, out, progress) {
   working.end();
   const writing = reporter.start(`writing ${output}`);
   const format = options.inPlace ? score.format : formatOfName(output);
-  const pieces = scoreFilePieces(rootPieces(score), format, score.format === 'mxl' ? score.container : null, output);
+  // The root file's pieces, in the archive IN came in, or a new one, or none.
+  const pieces = scoreFilePieces(rootFilePieces(score), format, score.container, output);
   writeAtomically(output, pieces, { mode: options.inPlace ? statSync(input).mode & 0o7777 : undefined, onProgress: writing.update });
   writing.end();
   out.write(message);
