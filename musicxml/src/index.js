@@ -49,6 +49,7 @@ export {
   TEMPO_MIN_BPM,
   checkTempi,
   describePositions,
+  lastWholeBeat,
   noteTicks,
   parseAfterAction,
   parsePosition,

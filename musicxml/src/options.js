@@ -199,13 +199,18 @@ export function describePositions(measure) {
   return `it lasts ${measure.duration} ticks (${time}${trim(beats)} beat${beats === 1 ? '' : 's'} of ${measure.beatTicks} ticks), so a position is a tick from 0 to ${measure.duration - 1} (a quarter being ${TICKS_PER_QUARTER} ticks) or ${describeBeats(measure)}`;
 }
 
+/** The last whole beat a position of `measure` can be (beat1 for a measure of no time). */
+export function lastWholeBeat(measure) {
+  return Math.max(1, Math.ceil(measure.duration / measure.beatTicks));
+}
+
 // A beat is taken when it falls on a tick and has at most BEAT_DECIMALS
 // decimals: its part of a beat is then a multiple of 1/parts, parts being
 // the largest divisor of the beat's ticks that divides 10^BEAT_DECIMALS.
 function describeBeats(measure) {
   const parts = gcd(measure.beatTicks, 10 ** BEAT_DECIMALS);
   const step = measure.beatTicks / parts;
-  const lastWhole = Math.ceil(measure.duration / measure.beatTicks);
+  const lastWhole = lastWholeBeat(measure);
   const whole = lastWhole === 1 ? 'beat1' : `beat1 to beat${lastWhole}`;
   if (parts === 1) return `a whole beat: ${whole}`;
   const lastTick = Math.floor((measure.duration - 1) / step) * step;

@@ -17,6 +17,7 @@ import {
   checkTempi,
   hostTempoFromBpm,
   isRefusal,
+  lastWholeBeat,
   loadEngine as loadWasm,
   noteTempoToHostTempo,
   noteTicks,
@@ -172,8 +173,7 @@ export async function loadEngine() {
     // The last whole beat of a measure (counted from 1), for a To beat
     // that the page fills in.
     lastBeat(score, measure) {
-      const source = score.source.measures[measure - 1];
-      return Math.max(1, Math.ceil(source.duration / source.beatTicks));
+      return lastWholeBeat(score.source.measures[measure - 1]);
     },
 
     // The ramp a first open proposes: from the tempo in force at the
