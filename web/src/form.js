@@ -102,7 +102,7 @@ export function showRefusal(form, refusal) {
 // The choices a visit leaves for the next: the tempi, the action after and
 // the sound of "listen", as the plug-in keeps its settings. The region is
 // the score's own and is not kept.
-export const STORED_CHOICES = "ostrel-tempo.choices";
+const STORED_CHOICES = "ostrel-tempo.choices";
 const KEPT_FIELDS = ["startBpm", "startDotted", "stopBpm", "stopDotted", "listenSound"];
 const KEPT_GROUPS = ["startNote", "stopNote", "after"];
 

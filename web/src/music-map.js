@@ -68,7 +68,7 @@ export function noteTicks(note) {
   return { on, last: off === null || off <= on ? null : off - 1 };
 }
 
-export function quartersToTicks(quarters) {
+function quartersToTicks(quarters) {
   return Math.round(quarters * TICKS_PER_QUARTER);
 }
 

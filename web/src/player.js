@@ -8,7 +8,7 @@ export const LOOK_AHEAD = 0.1;
 // The first sound comes this long after the start, so it is scheduled in time.
 export const LEAD_IN = 0.1;
 // At most this many sounds at once; a sound beyond them is left out.
-export const MOST_VOICES = 64;
+const MOST_VOICES = 64;
 
 // options: {
 //   clock: () => the audio clock's seconds,

@@ -9,7 +9,7 @@ import { measureStarts, placeChanges } from "./timeline.js";
 // window, whose fewer units per pixel keep its labels readable (the class
 // sets the font size in style.css). The narrow one puts its legend on a
 // line of its own under the beat's name.
-export const LAYOUTS = {
+const LAYOUTS = {
   wide: { width: 960, height: 360, top: 40, legendY: 16, legendX: 320, measureLabels: 12 },
   narrow: { width: 440, height: 300, top: 60, legendY: 38, legendX: 424, measureLabels: 6 },
 };
@@ -21,7 +21,7 @@ const BOTTOM = 44;
 const MOST_GRID_LINES = 8;
 const REGION_FILL = "#f5d76e";
 
-export const SERIES = [
+const SERIES = [
   { key: "before", label: "Before", colour: "#777", dash: "6 4" },
   { key: "after", label: "After", colour: "#1f5fbf", dash: "" },
 ];
@@ -30,7 +30,7 @@ export const SERIES = [
 // [{ measure, position, value }]), initialValue, region, bpmOf (value to
 // bpm of the chosen beat), beatName, narrow }. region may be null: no band.
 // Gives the SVG's markup.
-export function plotMarkup(plot) {
+function plotMarkup(plot) {
   const layout = plot.narrow ? LAYOUTS.narrow : LAYOUTS.wide;
   const { width: WIDTH, height: HEIGHT, top: TOP } = layout;
   const { starts, length } = measureStarts(plot.measures);

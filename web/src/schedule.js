@@ -2,7 +2,7 @@
 // it, timed by a tempo map: the score's notes, or a click on every beat.
 import { measureStarts, placeChanges, secondsAt } from "./timeline.js";
 
-export const MEASURES_AROUND = 2;
+const MEASURES_AROUND = 2;
 
 // score: { measures: [{ duration }] }; changes: the tempo map as
 // [{ measure, position, value }]; region: { startMeasure, endMeasure };

@@ -44,7 +44,7 @@ export function beatText(ticks, beatTicks) {
 }
 
 // The beat's text back as ticks, or null if it is no beat.
-export function beatTicksOf(text, beatTicks) {
+function beatTicksOf(text, beatTicks) {
   if (!/^\s*\d+(\.\d+)?\s*$/.test(text)) return null;
   const beat = Number(text);
   if (beat < 1) return null;

@@ -10,9 +10,9 @@ const RELEASE_TAIL = 0.2; // the oscillator stops this long after the end
 const CLICK_LENGTH = 0.05;
 
 // Each sound makes this many nodes: its oscillator and its gain.
-export const NODES_PER_SOUND = 2;
+const NODES_PER_SOUND = 2;
 
-export function frequencyOf(pitch) {
+function frequencyOf(pitch) {
   return 440 * 2 ** ((pitch - 69) / 12);
 }
 

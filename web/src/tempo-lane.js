@@ -110,7 +110,7 @@ const layouts = new WeakMap();
 
 // Makes the room under each system of a drawn page and puts an empty
 // g.tempo-lane after each g.system; a page already made room for is left.
-export function makeRoom(doc, holder) {
+function makeRoom(doc, holder) {
   const svg = holder.querySelector("svg");
   if (!svg || svg.dataset.lanes) return;
   svg.dataset.lanes = "true";
