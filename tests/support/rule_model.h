@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "shell/host_interface.h"
 #include "tempo/tempo_record.h"
 #include "tempo/tempo_settings.h"
+#include "tests/support/shape_model.h"
 
 namespace model {
 
@@ -596,27 +598,48 @@ inline std::vector<std::string> CheckSpacing(const std::vector<GridPoint>& point
 }
 
 // Each record's value follows RecordValue, judged from the record written
-// before it.
+// before it. Along a curved shape each value lies within one host tempo unit
+// of the shape's model or holds the last one where the model would step back,
+// and never steps back against the ramp's direction.
 inline std::vector<std::string> CheckValues(const TempoSettings& settings,
                                             const std::vector<GridRecord>& records,
-                                            std::int32_t regionLength)
+                                            std::int32_t regionLength,
+                                            std::int16_t shape = RAMP_LINEAR)
 {
     std::vector<std::string> problems;
     const RampValues values = ValuesOf(settings);
+    const bool curved = shape > RAMP_LINEAR && shape < RAMP_SHAPE_COUNT;
     bool hasLast = false;
     std::int32_t last = 0;
     for (const GridRecord& record : records) {
         if (problems.size() == 3)
             break;
-        const std::int32_t expected = RecordValue(values.startValue, values.stopValue,
-                                                  record.rampPosition, regionLength, hasLast, last);
-        if (record.value != expected)
-            problems.push_back("measure " + std::to_string(record.measure) + " position " +
-                               std::to_string(record.position) + " (ramp position " +
-                               std::to_string(record.rampPosition) + "): value " +
-                               std::to_string(record.value) + ", the rule gives " +
-                               std::to_string(expected) + " over a length of " +
-                               std::to_string(regionLength));
+        const std::string where = "measure " + std::to_string(record.measure) + " position " +
+                                  std::to_string(record.position) + " (ramp position " +
+                                  std::to_string(record.rampPosition) + "): value " +
+                                  std::to_string(record.value);
+        if (curved) {
+            const double expected = ShapeValueAt(shape, values.startValue, values.stopValue,
+                                                 record.rampPosition, regionLength);
+            // Held: the shape's value, within its unit, would step back
+            // from the last one, as only positions that go back make it.
+            const bool rising = values.stopValue > values.startValue;
+            const bool mayHold = hasLast && record.value == last &&
+                                 (rising ? expected < last + 1.0 : expected > last - 1.0);
+            if (std::fabs(record.value - expected) > 1 && !mayHold)
+                problems.push_back(where + ", the shape " + RAMP_SHAPE_NAMES[shape] + " gives " +
+                                   std::to_string(expected));
+            const bool back = (values.stopValue > values.startValue && record.value < last) ||
+                              (values.stopValue < values.startValue && record.value > last);
+            if (hasLast && back)
+                problems.push_back(where + " steps back from " + std::to_string(last));
+        } else {
+            const std::int32_t expected = RecordValue(values.startValue, values.stopValue,
+                                                      record.rampPosition, regionLength, hasLast, last);
+            if (record.value != expected)
+                problems.push_back(where + ", the rule gives " + std::to_string(expected) +
+                                   " over a length of " + std::to_string(regionLength));
+        }
         hasLast = true;
         last = record.value;
     }
@@ -677,7 +700,7 @@ struct RampCheck {
 };
 
 inline RampCheck CheckRampCalls(const TempoSettings& settings, const SelectionRegion& region,
-                                const std::vector<HostCall>& log)
+                                const std::vector<HostCall>& log, std::int16_t shape = RAMP_LINEAR)
 {
     RampCheck check;
     check.calls = ParseRampCalls(settings, region, log);
@@ -693,7 +716,7 @@ inline RampCheck CheckRampCalls(const TempoSettings& settings, const SelectionRe
     add(match.problems);
     if (match.problems.empty())
         add(CheckSpacing(check.points, check.records));
-    add(CheckValues(settings, check.records, check.calls.regionLength));
+    add(CheckValues(settings, check.records, check.calls.regionLength, shape));
     add(CheckFinalRecord(settings, region, check.calls));
     return check;
 }

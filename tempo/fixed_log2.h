@@ -1,0 +1,38 @@
+// Base-2 logarithms and powers in fixed point, for the ramp's curved shapes:
+// integers only, as the rest of the engine, so that it stays free of the
+// floating-point runtime in every build.
+//
+// A logarithm or an exponent is an int64_t in units of 2^-32 (LOG2_ONE is
+// 1.0). Each function is a table of 64 entries and a short series: a
+// logarithm good to 2^-28, a power to 2^-28 of its value, which for the
+// largest host tempo value of the dialog's range (a dotted whole at 600,
+// 4,026,531) is a sixtieth of a unit.
+#pragma once
+
+#include <stdint.h>
+
+constexpr int64_t LOG2_ONE = int64_t{1} << 32;
+
+// The fixed-point 1.0 of the fractions that the curves work in (Q62).
+constexpr uint64_t FRACTION_ONE = uint64_t{1} << 62;
+
+// log2(value) for value >= 1; 0 for 0.
+int64_t Log2Fixed(uint64_t value);
+
+// round(base x 2^exponent) for base >= 0. A result past 2^31 - 1 gives
+// INT32_MAX.
+int32_t ScaleByExp2(int32_t base, int64_t exponent);
+
+// 2^exponent as a Q62 fraction, for exponent <= 0: FRACTION_ONE for 0, and
+// 0 below 2^-62.
+uint64_t Exp2Fraction(int64_t exponent);
+
+// floor(value x fraction / 2^32) for a Q32 fraction below 1.0:
+// a 64-by-32-bit product taken in 32-bit halves, so that no part passes
+// 64 bits.
+inline uint64_t ScaleByFraction32(uint64_t value, uint32_t fraction)
+{
+    const uint64_t high = (value >> 32) * fraction;
+    const uint64_t low = ((value & 0xFFFFFFFFu) * fraction) >> 32;
+    return high + low;
+}
