@@ -18,6 +18,8 @@
 //   failures    uint8 n (at most 8) and n x {uint8 offset, int16 incidence,
 //               uint8 onlyWithBuffer}: loads that fail although the record
 //               exists
+//   shape       int16, fuzz_ramp's alone: the ramp's shape (RampShape), any
+//               value; one that names no shape is the straight line
 //
 // An offset counts measures from startMeasure - 1. A read past the input's
 // end gives 0, so every input decodes.

@@ -1,5 +1,6 @@
-// Fuzzes BuildTempoRamp with any settings (all fourteen fields, any value),
-// any region, any measure durations, records anywhere, and a host that fails
+// Fuzzes the ramp of any shape (BuildShapedTempoRamp, whose straight line is
+// BuildTempoRamp) with any settings (all fourteen fields, any value), any
+// region, any measure durations, records anywhere, and a host that fails
 // loads, keeps deleted records, refuses creations and changes its durations
 // between the measuring and the walk.
 //
@@ -8,7 +9,9 @@
 // - end: the host calls stay within a bound that the input gives, checked at
 //   every duration query, which the walk makes once per measure;
 // - make exactly the calls the rules name, in their order, with the grid,
-//   the spacing, the values and the final record of the rules;
+//   the spacing, the values and the final record of the rules (along a
+//   curved shape, each value within a host tempo unit of the shape's model
+//   and never against the ramp's direction);
 // - leave the document as the rules say: every record outside the region as
 //   it was, and inside only what the removal could not reach and what the
 //   host accepted of the ramp.
@@ -60,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Document().Prepare();
     const TempoSettings settings = ReadFuzzSettings(in);
     const FuzzCase fuzz = Document().Decode(in);
+    const std::int16_t shape = in.I16();
     const SelectionRegion& region = fuzz.region;
     ScoreDocument& document = CurrentDocument();
 
@@ -91,13 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
 
     const model::MeasureRecords before = model::Snapshot(document);
-    BuildTempoRamp(&settings, &region);
+    BuildShapedTempoRamp(&settings, &region, shape);
 
     CheckNoInterfaceViolations(region);
     if (HostCallLog().size() > bound)
         FuzzFailure(region, {"the ramp made " + std::to_string(HostCallLog().size()) +
                              " host calls, more than " + std::to_string(bound)});
-    const model::RampCheck check = model::CheckRampCalls(settings, region, HostCallLog());
+    const model::RampCheck check = model::CheckRampCalls(settings, region, HostCallLog(), shape);
     if (!check.problems.empty())
         FuzzFailure(region, check.problems);
     const std::vector<std::string> removal =

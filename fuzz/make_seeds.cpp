@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
+#include "tempo/ramp_shape.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ struct RampSeed {
     const char* name;
     TempoSettings settings;
     SeedDocument document;
+    std::int16_t shape = RAMP_LINEAR;
 };
 
 constexpr std::int32_t END = END_OF_MEASURE;
@@ -189,6 +191,17 @@ const RampSeed kRampSeeds[] = {
     {"refused_creations_high_bits", kWide,
      {2, 0, 3, END, 4096, {}, {}, {{1, 0}, {2, 100}},
       FUZZ_CREATIONS_REFUSED | FUZZ_LOAD_HIGH_BITS, 0x7FFF0000}},
+    {"exponential_slowest_to_fastest", kSlowest, {10, 77, 14, 1500, 1001, {{3, 6144}, {4, 3}}}, RAMP_EXPONENTIAL},
+    {"ease_in_partial", kAccelerandoStop, {1, 100, 2, 1000}, RAMP_EASE_IN},
+    {"ease_out_ritardando", kRitardando, {1, 0, 4, END}, RAMP_EASE_OUT},
+    {"ease_in_out_empty_middle", kWide, {1, 0, 5, END, 4096, {{3, 0}}}, RAMP_EASE_IN_OUT},
+    {"runner2_ritardando", kRitardando, {1, 0, 8, END}, RAMP_RUNNER_2},
+    {"runner3_ritardando_insert_start", kAccelerandoStart, {1, 0, 4, END}, RAMP_RUNNER_3},
+    {"runner3_nearly_flat_past_200000", kNearlyFlat, {1, 0, 74, END}, RAMP_RUNNER_3},
+    {"exponential_settings_out_of_range", kOutOfRange, {1, 0, 2, END}, RAMP_EXPONENTIAL},
+    {"runner2_negative_middle_duration", kAccelerando, {1, 0, 4, END, 4096, {{2, -8192}}}, RAMP_RUNNER_2},
+    {"runner3_largest_duration", kAccelerandoStop, {5, 0x7FFFF000, 5, END, 0x7FFFFFFF}, RAMP_RUNNER_3},
+    {"shape_out_of_range", kAccelerando, {1, 0, 4, END}, 999},
 };
 
 struct RegionSeed {
@@ -244,6 +257,7 @@ int main(int argc, char** argv)
         for (std::int16_t field : fields)
             out.I16(field);
         WriteDocument(out, seed.document);
+        out.I16(seed.shape);
         if (!WriteSeed(corpus / "fuzz_ramp", seed.name, out.bytes))
             return 1;
         ++written;
