@@ -71,4 +71,14 @@ void WasmBuildTempoRamp(const TempoSettings* settings, const SelectionRegion* re
     BuildTempoRamp(settings, region);
 }
 
+// The same ramp along a shape (tempo/ramp_shape.h); 0 is BuildTempoRamp's.
+WASM_EXPORT("BuildShapedTempoRamp")
+void WasmBuildShapedTempoRamp(const TempoSettings* settings, const SelectionRegion* region,
+                              int32_t shape)
+{
+    // A number past the 16-bit range names no shape either: the straight line.
+    const int16_t named = shape >= 0 && shape < RAMP_SHAPE_COUNT ? static_cast<int16_t>(shape) : 0;
+    BuildShapedTempoRamp(settings, region, named);
+}
+
 }  // extern "C"

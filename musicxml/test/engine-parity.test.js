@@ -1,7 +1,7 @@
 // The WebAssembly engine makes the same host calls as the native engine, in
 // the same order, with the same answers. The native engine_call_trace runs
 // thousands of seeded cases (random durations, regions, existing records,
-// settings; ramps, scans and removals) against the in-memory document and
+// settings; ramps of every shape, scans and removals) against the in-memory document and
 // prints each call; here each case runs again on the wasm engine against a
 // document of the same rules, and the calls must be identical.
 import assert from 'node:assert/strict';
@@ -20,6 +20,7 @@ import {
 } from '../src/engine.js';
 import { readFileSync } from 'node:fs';
 
+import { RAMP_SHAPE_NAMES } from '../src/engine-constants.js';
 import { TRACE_PATH, WASM_PATH, engine } from './helpers.js';
 
 const SEED = Number(process.env.OSTREL_SEED || 20261218);
@@ -81,7 +82,7 @@ function runOnWasm(wasm, testCase) {
   let result = 0;
   if (testCase.operation === 'ramp') {
     const settings = Object.fromEntries(SETTINGS_FIELDS.map((field, i) => [field, testCase.settings[i]]));
-    buildTempoRamp(wasm, host, settings, region);
+    buildTempoRamp(wasm, host, settings, region, testCase.shape);
   } else if (testCase.operation === 'scan') {
     result = scanRegionForTempoData(wasm, host, region);
   } else {
@@ -96,6 +97,7 @@ test(`the wasm engine makes the native engine's host calls (${CASES} seeded case
   const exited = new Promise((resolve) => trace.on('close', resolve));
   let count = 0;
   const operations = { ramp: 0, scan: 0, remove: 0 };
+  const shapes = new Set();
   let calls = 0;
   for await (const line of createInterface({ input: trace.stdout })) {
     const testCase = JSON.parse(line);
@@ -107,11 +109,13 @@ test(`the wasm engine makes the native engine's host calls (${CASES} seeded case
     assert.equal(wasmRun.result, testCase.result, `${where}: result`);
     count += 1;
     operations[testCase.operation] += 1;
+    if (testCase.operation === 'ramp') shapes.add(testCase.shape);
     calls += testCase.calls.length;
   }
   assert.equal(await exited, 0, 'the native trace noted no interface violation');
   assert.equal(count, CASES);
   assert.ok(operations.ramp > CASES / 3 && operations.scan > 0 && operations.remove > 0);
+  assert.equal(shapes.size, RAMP_SHAPE_NAMES.length, 'ramps of every shape compared');
   assert.ok(calls > CASES * 10, `only ${calls} host calls compared`);
 });
 
@@ -120,6 +124,6 @@ test('the wasm module imports only the four host operations and exports the entr
   assert.deepEqual(WebAssembly.Module.imports(module).map((i) => `${i.module}.${i.name}`).sort(),
     ['env.HostDeleteRecord', 'env.HostGetMeasureDuration', 'env.HostLoadRecord', 'env.HostSaveNewRecord']);
   const exports = WebAssembly.Module.exports(module).map((e) => e.name);
-  for (const name of ['BuildTempoRamp', 'ScanRegionForTempoData', 'RemoveRegionTempoData', 'NoteTempoToHostTempo', 'RegionBuffer', 'SettingsBuffer', 'memory'])
+  for (const name of ['BuildTempoRamp', 'BuildShapedTempoRamp', 'ScanRegionForTempoData', 'RemoveRegionTempoData', 'NoteTempoToHostTempo', 'RegionBuffer', 'SettingsBuffer', 'memory'])
     assert.ok(exports.includes(name), `${name} is exported`);
 });

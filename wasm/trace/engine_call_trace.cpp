@@ -1,7 +1,8 @@
 // Prints the native engine's host calls for seeded random cases, one JSON
 // line per case: the document, the region and the settings it starts from,
-// the operation, every host call in order with what the host answered, and
-// the operation's result. The JavaScript tests replay each case on the
+// the operation (a ramp with its shape: half of the ramps the straight line,
+// the others any curve), every host call in order with what the host
+// answered, and the operation's result. The JavaScript tests replay each case on the
 // WebAssembly engine over the same document and compare the calls.
 //
 // engine_call_trace [SEED [CASES]]: CASES cases from seed SEED on; a seed
@@ -138,6 +139,10 @@ bool TraceCase(std::uint64_t seed)
     const TempoSettings settings = RandomValidSettings(random);
     const Operation operation = random.OneOf<Operation>(
         {Operation::Ramp, Operation::Ramp, Operation::Ramp, Operation::Scan, Operation::Remove});
+    // Drawn last, so that the shape leaves the rest of the case as it was.
+    const std::int16_t shape = random.Percent(50)
+                                   ? std::int16_t{RAMP_LINEAR}
+                                   : static_cast<std::int16_t>(random.Between(1, RAMP_SHAPE_COUNT - 1));
 
     const std::string before = "\"durations\":" + DurationsJson(document, region) +
                                ",\"records\":" + RecordsJson(document);
@@ -145,16 +150,16 @@ bool TraceCase(std::uint64_t seed)
     moduleSettings.regionHasTempo = -1;
     std::int32_t result = 0;
     switch (operation) {
-    case Operation::Ramp: BuildTempoRamp(&settings, &region); break;
+    case Operation::Ramp: BuildShapedTempoRamp(&settings, &region, shape); break;
     case Operation::Scan:
         ScanRegionForTempoData(&region);
         result = moduleSettings.regionHasTempo;
         break;
     case Operation::Remove: result = RemoveRegionTempoData(&region); break;
     }
-    std::printf("{\"seed\":%llu,\"operation\":\"%s\",\"settings\":%s,\"region\":[%d,%d,%d,%d],%s,"
-                "\"calls\":%s,\"result\":%d}\n",
-                static_cast<unsigned long long>(seed), OperationName(operation),
+    std::printf("{\"seed\":%llu,\"operation\":\"%s\",\"shape\":%d,\"settings\":%s,"
+                "\"region\":[%d,%d,%d,%d],%s,\"calls\":%s,\"result\":%d}\n",
+                static_cast<unsigned long long>(seed), OperationName(operation), shape,
                 SettingsJson(settings).c_str(), region.startMeasure, region.startPosition,
                 region.endMeasure, region.endPosition, before.c_str(), CallsJson().c_str(),
                 result);
