@@ -6,11 +6,11 @@
 import { parseArgs } from 'node:util';
 
 import { refuse } from './errors.js';
-import { AFTER_FORMS, FROM_FORMS, POSITION_FORMS, TEMPO_FORMS, TO_FORMS, parseAfterAction, parseTempo } from './options.js';
+import { AFTER_FORMS, FROM_FORMS, POSITION_FORMS, SHAPE_FORMS, TEMPO_FORMS, TO_FORMS, parseAfterAction, parseShape, parseTempo } from './options.js';
 import { OUTPUT_EXTENSIONS, formatOfName } from './output-format.js';
 
 export const USAGE = `usage:
-  ostrel-tempo ramp IN OUT --from M[:P] --to M[:P|end] --start [dotted-]NOTE=BPM --stop [dotted-]NOTE=BPM [--after none|stop|start]
+  ostrel-tempo ramp IN OUT --from M[:P] --to M[:P|end] --start [dotted-]NOTE=BPM --stop [dotted-]NOTE=BPM [--after none|stop|start] [--shape SHAPE]
   ostrel-tempo remove IN OUT --from M[:P] --to M[:P|end]
   ostrel-tempo show IN
 
@@ -31,6 +31,13 @@ IN is a .musicxml, .xml or .mxl file; OUT's name chooses the format written:
   --after none|stop|start
                         what is written directly after the region: nothing
                         more, the stop tempo (default) or the start tempo
+  --shape SHAPE         the curve from the start to the stop tempo: linear
+                        (default: a straight line by musical position, as
+                        the plug-in lays it), exponential (equal tempo
+                        ratios over equal distances), ease-in (starts
+                        gently), ease-out (arrives gently), ease-in-out, or
+                        runner2 or runner3 (a stopping runner's curve, for a
+                        final ritardando; runner3 holds the tempo longer)
   --text TEXT           show TEXT (such as "accel.") at the first new tempo
                         mark; otherwise every new mark is hidden
   --drop-text           old tempo marks in the region lose their text too
@@ -48,6 +55,7 @@ const OPTIONS = {
   start: { type: 'string', forms: TEMPO_FORMS },
   stop: { type: 'string', forms: TEMPO_FORMS },
   after: { type: 'string', forms: AFTER_FORMS },
+  shape: { type: 'string', forms: SHAPE_FORMS },
   text: { type: 'string', forms: 'TEXT' },
   'drop-text': { type: 'boolean' },
   'in-place': { type: 'boolean' },
@@ -57,7 +65,7 @@ const OPTIONS = {
 const PARSE_OPTIONS = Object.fromEntries(Object.entries(OPTIONS).map(([name, { type, short }]) => [name, short ? { type, short } : { type }]));
 
 const COMMANDS = {
-  ramp: ['from', 'to', 'start', 'stop', 'after', 'text', 'drop-text', 'in-place', 'quiet'],
+  ramp: ['from', 'to', 'start', 'stop', 'after', 'shape', 'text', 'drop-text', 'in-place', 'quiet'],
   remove: ['from', 'to', 'drop-text', 'in-place', 'quiet'],
   show: ['quiet'],
 };
@@ -70,7 +78,7 @@ function usageError(message) {
 }
 
 /**
- * { command, input, output, options: { from, to, start, stop, after, text,
+ * { command, input, output, options: { from, to, start, stop, after, shape, text,
  * dropText, inPlace, quiet } } from the arguments after the program's name,
  * or { command: 'help' }. Refuses what needs no score to judge: a bad or
  * repeated option, a wrong count of files, a value of the wrong form or
@@ -175,6 +183,7 @@ function checkValues(options) {
   if (options.start !== undefined) parseTempo(options.start, 'start');
   if (options.stop !== undefined) parseTempo(options.stop, 'stop');
   if (options.after !== undefined) parseAfterAction(options.after);
+  if (options.shape !== undefined) parseShape(options.shape);
   if (options.from !== undefined) checkRegionEnd(options.from, '--from', FROM_FORMS, false);
   if (options.to !== undefined) checkRegionEnd(options.to, '--to', TO_FORMS, true);
 }

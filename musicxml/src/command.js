@@ -112,8 +112,9 @@ async function run(args, out, progress) {
   const working = reporter.start(command === 'ramp' ? 'laying the ramp' : 'removing the tempo');
   let message;
   if (command === 'ramp') {
-    const result = rampRegion(score, engine, { region, start, stop, afterAction, text: options.text, dropText: options.dropText });
-    message = describeRamp(score, region, start, stop, afterAction, result, output);
+    const shape = options.shape ?? 'linear';
+    const result = rampRegion(score, engine, { region, start, stop, afterAction, shape, text: options.text, dropText: options.dropText });
+    message = describeRamp(score, region, { start, stop, afterAction, shape }, result, output);
   } else {
     const count = removeRegion(score, engine, region, { dropText: options.dropText });
     message = describeRemoval(score, region, count, output);

@@ -14,6 +14,7 @@
 
 import {
   HOST_INTERFACE_VERSION,
+  RAMP_LINEAR,
   RECORD_KEY_LAYOUT,
   REGION_LAYOUT,
   REGION_SIZE,
@@ -118,9 +119,13 @@ export function noteTempoToHostTempo(engine, noteValue, bpm, modifier) {
   return engine.exports.NoteTempoToHostTempo(noteValue, bpm, modifier);
 }
 
-/** Clears the region's tempo data and writes the ramp through the host. */
-export function buildTempoRamp(engine, host, settings, region) {
-  withHost(engine, host, () => engine.exports.BuildTempoRamp(putSettings(engine, settings), putRegion(engine, region)));
+/**
+ * Clears the region's tempo data and writes the ramp through the host, along
+ * `shape` (0 to 6, as RAMP_SHAPE_NAMES numbers them; 0, the straight line,
+ * is the plug-in's BuildTempoRamp call for call).
+ */
+export function buildTempoRamp(engine, host, settings, region, shape = RAMP_LINEAR) {
+  withHost(engine, host, () => engine.exports.BuildShapedTempoRamp(putSettings(engine, settings), putRegion(engine, region), shape));
 }
 
 /** 1 when a tempo record lies inside the region, else 0. */

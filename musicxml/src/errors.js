@@ -4,13 +4,14 @@
 // A refusal of an option also says which option it is about and why, for a
 // caller that shows it at its own control (the page) rather than by its
 // text:
-//   field  'start' or 'stop' (a tempo), 'startMeasure', 'startPosition',
-//          'endMeasure' or 'endPosition' (the region), or null
+//   field  'start' or 'stop' (a tempo), 'shape', 'startMeasure',
+//          'startPosition', 'endMeasure' or 'endPosition' (the region), or null
 //   code   what is wrong with it:
 //          'out-of-range'     a tempo outside the dialog's range
 //          'same-tempo'       the stop tempo is as fast as the start
 //          'not-a-number'     a tempo without a whole number of beats per minute
 //          'no-note-value'    a tempo without a beat note value
+//          'no-such-shape'    a shape that the engine does not have
 //          'missing'          no region start or end given
 //          'no-such-measure'  a measure the score does not have
 //          'no-such-position' a position outside its measure

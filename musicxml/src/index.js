@@ -31,7 +31,7 @@ import {
   scanRegionForTempoData,
 } from './engine.js';
 import { refuse, isRefusal } from './errors.js';
-import { checkTempi, rampSettings } from './options.js';
+import { checkTempi, parseShape, rampSettings } from './options.js';
 import { editScore, notesOfScore, openingPieces, openScoreDocument, rootPieces, scorePieces as writtenPieces, settleScore } from './score.js';
 import { joinPieces } from './source-bytes.js';
 import { scoreHost } from './score-host.js';
@@ -44,6 +44,7 @@ export {
   AFTER_ACTION_NAMES,
   CONFIRM_REMOVE_MESSAGE,
   NOTE_NAMES,
+  RAMP_SHAPE_NAMES,
   SAME_TEMPO_MESSAGE,
   TEMPO_MAX_BPM,
   TEMPO_MIN_BPM,
@@ -54,6 +55,7 @@ export {
   parseAfterAction,
   parsePosition,
   parseRegion,
+  parseShape,
   parseTempo,
   rangeMessage,
   removedCountMessage,
@@ -146,12 +148,13 @@ export function removeRegion(score, engine, region, { dropText = false } = {}) {
 // and creates, the document not yet touched. A real ramp and its preview
 // both start here, so the preview is what the ramp writes.
 function runRamp(score, engine, options) {
-  const { region, start, stop, afterAction = 1 } = options;
+  const { region, start, stop, afterAction = 1, shape = 'linear' } = options;
+  const shapeNumber = parseShape(shape);
   settleScore(score);
   checkRegion(score, region);
   checkTempi(start, stop, (n, b, m) => noteTempoToHostTempo(engine, n, b, m));
   const { host, deleted, created } = scoreHost(score.measures, score.tempoMarks);
-  buildTempoRamp(engine, host, rampSettings(start, stop, afterAction), region);
+  buildTempoRamp(engine, host, rampSettings(start, stop, afterAction), region, shapeNumber);
   return { deleted, created };
 }
 
@@ -159,7 +162,8 @@ function runRamp(score, engine, options) {
  * Writes the ramp: clears the region's tempo data and lays the engine's
  * records through it as tempo marks in the first part. `options`:
  * { region, start, stop (tempi as parseTempo gives them), afterAction (0
- * none, 1 stop, 2 start), text (shown at the first mark, e.g. "accel.";
+ * none, 1 stop, 2 start), shape (a name of RAMP_SHAPE_NAMES, 'linear' when
+ * not given: the plug-in's straight line), text (shown at the first mark, e.g. "accel.";
  * otherwise every mark is hidden), dropText (old marks' text goes too) }.
  * Refuses tempi of the same speed with the dialog's message. Gives
  * { records: [{ measure, number, position, tempoValue, bpm }] (what the

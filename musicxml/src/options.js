@@ -6,6 +6,7 @@
 //   a position     a tick (0 up to the measure's duration - 1, 1024 a quarter)
 //                  or a beat of the measure's time signature: beat2, beat2.5
 //   after          none, stop or start
+//   shape          linear, exponential, ease-in, ease-out, ease-in-out, runner2 or runner3
 // Measures are named by their numbers as the score writes them.
 import {
   AFTER_ACTION_NAMES,
@@ -13,6 +14,7 @@ import {
   MODIFIER_DOTTED,
   MODIFIER_PLAIN,
   NOTE_VALUES,
+  RAMP_SHAPE_NAMES,
   RANGE_ERROR_FORMAT,
   RANGE_ERROR_START_NAME,
   RANGE_ERROR_STOP_NAME,
@@ -26,7 +28,7 @@ import {
 import { refuse } from './errors.js';
 import { END_OF_MEASURE, TICKS_PER_QUARTER, gcd } from './ticks.js';
 
-export { AFTER_ACTION_NAMES, TEMPO_MAX_BPM, TEMPO_MIN_BPM };
+export { AFTER_ACTION_NAMES, RAMP_SHAPE_NAMES, TEMPO_MAX_BPM, TEMPO_MIN_BPM };
 
 // The beat note values 0 to 4, as the engine numbers them, by their names in
 // the options.
@@ -47,6 +49,7 @@ export const TEMPO_FORMS = `NOTE=BPM or dotted-NOTE=BPM, NOTE one of ${NOTE_NAME
 export const FROM_FORMS = 'MEASURE or MEASURE:POSITION';
 export const TO_FORMS = 'MEASURE (to its end), MEASURE:end or MEASURE:POSITION';
 export const AFTER_FORMS = 'none, stop or start';
+export const SHAPE_FORMS = `${RAMP_SHAPE_NAMES.slice(0, -1).join(', ')} or ${RAMP_SHAPE_NAMES.at(-1)}`;
 export const POSITION_FORMS = `a tick (a quarter being ${TICKS_PER_QUARTER} ticks) or a beat: beat1, beat2.5`;
 
 // The dialog's own messages, from its formats: each %s or %d takes the next
@@ -99,6 +102,13 @@ export function parseAfterAction(text) {
   const action = AFTER_ACTIONS.indexOf(String(text).trim());
   if (action < 0) refuse(`"${text}" is no after-action; valid forms: ${AFTER_FORMS}`);
   return action;
+}
+
+/** The shape 0 to 6 (the engine's numbers) of its name; linear is the plug-in's. */
+export function parseShape(text) {
+  const shape = RAMP_SHAPE_NAMES.indexOf(String(text).trim());
+  if (shape < 0) refuse(`"${text}" is no shape of a ramp; valid forms: ${SHAPE_FORMS}`, { field: 'shape', code: 'no-such-shape' });
+  return shape;
 }
 
 /**

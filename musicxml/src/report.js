@@ -48,10 +48,11 @@ export function formatTempoMap(score, rows) {
   return `${summary}\n${format(header)}\n${lines.map(format).join('\n')}\n`;
 }
 
-export function describeRamp(score, region, start, stop, afterAction, result, output) {
+/** The line on a ramp: { start, stop, afterAction, shape (its name) } and what it wrote. */
+export function describeRamp(score, region, { start, stop, afterAction, shape }, result, output) {
   const records = result.records.length;
   const dropped = result.removed ? `; the tempo of ${result.removed} old mark${result.removed === 1 ? '' : 's'} in the region was removed` : '';
-  return `${records} tempo change${records === 1 ? '' : 's'} ${describeRegion(score.measures, region)}, ${describeTempo(start)} to ${describeTempo(stop)}, "${AFTER_ACTION_NAMES[afterAction]}", written to ${output}${dropped}\n`;
+  return `${records} tempo change${records === 1 ? '' : 's'} ${describeRegion(score.measures, region)}, ${describeTempo(start)} to ${describeTempo(stop)}, shape ${shape}, "${AFTER_ACTION_NAMES[afterAction]}", written to ${output}${dropped}\n`;
 }
 
 export function describeRemoval(score, region, count, output) {

@@ -119,7 +119,10 @@ const RUNS = [
   ['-h among bad options', ['ramp', '--frm', '-h'], {}, 0, 'stdout', /^usage:/],
 
   // Done.
-  ['a ramp', ['ramp', '@good.musicxml', '@out.musicxml', ...RAMP], { 'good.musicxml': GOOD }, 0, 'stdout', /^26 tempo changes from measure 1, position 0 to the end of measure 2, quarter = 60 to quarter = 90, "Insert Stop Tempo", written to \S*out\.musicxml; the tempo of 1 old mark in the region was removed\n$/],
+  ['a ramp', ['ramp', '@good.musicxml', '@out.musicxml', ...RAMP], { 'good.musicxml': GOOD }, 0, 'stdout', /^26 tempo changes from measure 1, position 0 to the end of measure 2, quarter = 60 to quarter = 90, shape linear, "Insert Stop Tempo", written to \S*out\.musicxml; the tempo of 1 old mark in the region was removed\n$/],
+  ['a ramp along a shape', ['ramp', '@good.musicxml', '@out.musicxml', ...RAMP, '--shape', 'runner3'], { 'good.musicxml': GOOD }, 0, 'stdout', /^28 tempo changes from measure 1, position 0 to the end of measure 2, quarter = 60 to quarter = 90, shape runner3, "Insert Stop Tempo", written to/],
+  ['a bad shape', ['ramp', '@good.musicxml', '@out.musicxml', ...RAMP, '--shape', 'cubic'], { 'good.musicxml': GOOD }, 2, 'stderr', /"cubic" is no shape of a ramp; valid forms: linear, exponential, ease-in, ease-out, ease-in-out, runner2 or runner3/],
+  ['a shape for a removal', ['remove', '@good.musicxml', '@out.musicxml', '--from', '1', '--to', '2', '--shape', 'runner3'], { 'good.musicxml': GOOD }, 2, 'stderr', /--shape does not go with remove/],
   ['a removal', ['remove', '@good.musicxml', '@out.mxl', ...REMOVE, '--quiet'], { 'good.musicxml': GOOD }, 0, 'stdout', /^1 tempo data item was removed from measure 1, position 0 to the end of measure 2; written to \S*out\.mxl\n$/],
   ['a quiet show', ['show', '@good.musicxml', '--quiet'], { 'good.musicxml': GOOD }, 0, 'stdout', /^"Fixture", 3 measures, 1 part, 1 tempo mark\n/],
 ];
@@ -161,7 +164,7 @@ test('the input is never overwritten unless asked', async () => {
   writeFileSync(input, GOOD);
   const done = await command(['ramp', input, '--in-place', ...RAMP]);
   assert.equal(done.status, 0, done.stderr);
-  assert.match(done.stdout, /tempo changes from measure 1, position 0 to the end of measure 2, quarter = 60 to quarter = 90, "Insert Stop Tempo", written to/);
+  assert.match(done.stdout, /tempo changes from measure 1, position 0 to the end of measure 2, quarter = 60 to quarter = 90, shape linear, "Insert Stop Tempo", written to/);
   assert.notEqual(readFileSync(input, 'utf8'), GOOD);
   assert.equal(schemaErrors(input), '');
   assert.deepEqual(readdirSync(folder).filter((n) => n.endsWith('.tmp')), []);

@@ -9,8 +9,9 @@
 //   - the notes (pitches, onsets, durations) are those of the original;
 //   - MuseScore lays out the same notes and rests (no rest or gap appears).
 // The rows work on copies of the demo scores that play straight through
-// (playback.js says why); three-musescores.test.js plays the same rows in
-// MuseScore 3.6 and 4.0 as well.
+// (playback.js says why); three-musescores.test.js plays the straight-line
+// rows in MuseScore 3.6 and 4.0 as well. The shape rows lay a ramp along each
+// of the other shapes.
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -18,7 +19,7 @@ import { after, before, test } from 'node:test';
 
 import { openScore } from '../src/index.js';
 import { command, demoScores, midiEvents, musescore, removeFolder, schemaErrors, temporaryFolder } from './helpers.js';
-import { PLAYED_ROWS as ROWS, lastNoteEnd, measureStarts, regionQuarters, strayTempos, tempoMapOutside, unplayedChanges, writeStraightThrough, writtenChanges } from './playback.js';
+import { PLAYED_ROWS, SHAPE_ROWS, lastNoteEnd, measureStarts, regionQuarters, strayTempos, tempoMapOutside, unplayedChanges, writeStraightThrough, writtenChanges } from './playback.js';
 
 let demos;
 let folder;
@@ -45,6 +46,8 @@ function layoutCounts(path) {
   const text = readFileSync(path, 'utf8');
   return { notes: (text.match(/<note[ >]/g) || []).length, rests: (text.match(/<rest[ />]/g) || []).length };
 }
+
+const ROWS = [...PLAYED_ROWS, ...SHAPE_ROWS];
 
 for (const row of ROWS) {
   test(`MuseScore plays it: ${row.score}, ${row.name}`, async () => {

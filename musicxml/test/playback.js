@@ -31,6 +31,16 @@ export const PLAYED_ROWS = [
   { name: 'a removal of the score\'s tempo changes', score: 'Reunion', remove: true, args: ['--from', '3', '--to', '10'] },
 ];
 
+// A ramp along each shape but the straight line, which the rows above lay.
+export const SHAPE_ROWS = [
+  { name: 'an exponential accelerando', score: 'Fugue_1', args: ['--from', '3', '--to', '6', '--start', 'quarter=60', '--stop', 'quarter=120', '--after', 'stop', '--shape', 'exponential'] },
+  { name: 'an ease-in ritardando over the score\'s own tempo changes', score: 'Reunion', args: ['--from', '8', '--to', '11:beat2', '--start', '8th=200', '--stop', 'quarter=70', '--after', 'none', '--shape', 'ease-in'] },
+  { name: 'an ease-out change in 2/2', score: 'Brassed_Up', args: ['--from', '1', '--to', '8:1000', '--start', 'half=89', '--stop', 'dotted-half=80', '--after', 'start', '--shape', 'ease-out'] },
+  { name: 'an ease-in-out accelerando over partial measures', score: 'Fugue_1', args: ['--from', '2:beat2.5', '--to', '5:beat3', '--start', 'dotted-quarter=50', '--stop', 'quarter=100', '--after', 'none', '--shape', 'ease-in-out'] },
+  { name: 'a runner\'s final ritardando, q = 2', score: 'Dynamic_Strings', args: ['--from', '16', '--to', '18', '--start', 'quarter=71', '--stop', 'quarter=40', '--after', 'none', '--shape', 'runner2'] },
+  { name: 'a runner\'s final ritardando, q = 3', score: 'Dynamic_Strings', args: ['--from', '15', '--to', '18', '--start', 'quarter=120', '--stop', 'quarter=50', '--after', 'stop', '--shape', 'runner3'] },
+];
+
 const JUMPS = ['segno', 'dalsegno', 'coda', 'tocoda', 'dacapo', 'fine'];
 
 /** The MusicXML text of a score without its jumps, repeat signs and arpeggio signs. */

@@ -33,6 +33,10 @@ const ROWS = [
     options: { region: region(1, 0, 2), start: 'quarter=140', stop: 'quarter=70', afterAction: 1 } },
   { name: 'a pickup and 6/8, to the last measure', xml: score({ beats: 6, beatType: 8, pickup: true, marks: { '2:2': tempo(66) } }),
     options: { region: region(1, 0, 4), start: 'dotted-quarter=50', stop: 'dotted-quarter=80', afterAction: 2 } },
+  { name: 'a runner\'s ritardando from a position', xml: score({ marks: { '1:4': tempo(90) } }),
+    options: { region: region(1, 700, 3, 2047), start: 'quarter=120', stop: 'quarter=50', afterAction: 1, shape: 'runner3' } },
+  { name: 'an exponential accelerando over a pickup', xml: score({ beats: 6, beatType: 8, pickup: true }),
+    options: { region: region(1, 0, 4), start: '8th=100', stop: 'dotted-quarter=150', afterAction: 0, shape: 'exponential' } },
 ];
 
 for (const row of ROWS)
@@ -54,6 +58,27 @@ test('the preview refuses what the ramp refuses, with its messages', async () =>
   const options = { region: region(1, 0, 2), start: parseTempo('quarter=120'), stop: parseTempo('8th=240', 'stop') };
   assert.throws(() => previewRamp(target, e, options), { message: 'Start tempo is the same as stop tempo.' });
   assert.throws(() => previewRamp(target, e, { ...options, region: region(1, 0, 9), stop: parseTempo('quarter=60') }), /the region's end is no measure of the score \(1 to 4\)/);
+});
+
+// The shape reaches the engine: each curve lays its own values between the
+// same two ends, the straight line is the default, and a name that is no
+// shape is refused at the shape.
+test('a ramp follows its shape between the same two ends', async () => {
+  const e = await engine();
+  const options = { region: region(1, 0, 3), start: parseTempo('quarter=120'), stop: parseTempo('quarter=50', 'stop'), afterAction: 1 };
+  const valuesOf = (shape) => rampRegion(open(score({})), e, shape ? { ...options, shape } : options).records.map((r) => r.tempoValue);
+  const linear = valuesOf(null);
+  assert.deepEqual(valuesOf('linear'), linear);
+  const seen = new Set([linear.join()]);
+  for (const shape of ['exponential', 'ease-in', 'ease-out', 'ease-in-out', 'runner2', 'runner3']) {
+    const values = valuesOf(shape);
+    assert.equal(values[0], linear[0], `${shape} starts at the start tempo`);
+    assert.equal(values.at(-1), linear.at(-1), `${shape} ends with the stop tempo`);
+    assert.ok(values.every((v, i) => i === 0 || v <= values[i - 1]), `${shape} never turns back`);
+    assert.ok(!seen.has(values.join()), `${shape} lays values of its own`);
+    seen.add(values.join());
+  }
+  assert.throws(() => rampRegion(open(score({})), e, { ...options, shape: 'cubic' }), { field: 'shape', code: 'no-such-shape' });
 });
 
 // After a change the score answers with the marks the change leaves, before
