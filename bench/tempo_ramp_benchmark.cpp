@@ -1,6 +1,7 @@
 // BuildTempoRamp over 100, 1000 and 32767 measures of 4/4, for a slow ramp
 // (a record every 15th to 8th grid point) and a fast one (every grid point),
-// over the in-memory document. The same source builds natively and into a
+// and BuildShapedTempoRamp along each curved shape over 32767 measures, over
+// the in-memory document. The same source builds natively and into a
 // 32-bit Windows program whose engine is compiled as the module compiles it,
 // so that both builds report the same figures, measured the same way.
 //
@@ -15,7 +16,8 @@
 //   tempo_benchmarks [--repetitions N] [--ramp slow|fast]
 //
 // prints one tab-separated line per case, after a header line: measures,
-// ramp, records, grid points, and the figures in nanoseconds or as ratios.
+// ramp, shape, records, grid points, and the figures in nanoseconds or as
+// ratios.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -53,6 +55,9 @@ const RampSpeed kSpeeds[] = {
 };
 
 const std::int16_t kMeasures[] = {100, 1000, 32767};
+
+// The curved shapes are timed over the longest region alone.
+constexpr std::int16_t kShapeMeasures = 32767;
 
 // One host call as the ramp made it, ready to be made again.
 struct ReplayCall {
@@ -137,14 +142,23 @@ struct Repetition {
     double storeNs;   // the replay of its creations
 };
 
+// The straight line is timed as the plug-in calls it.
+void RunRamp(const TempoSettings& settings, const SelectionRegion& region, std::int16_t shape)
+{
+    if (shape == RAMP_LINEAR)
+        BuildTempoRamp(&settings, &region);
+    else
+        BuildShapedTempoRamp(&settings, &region, shape);
+}
+
 Repetition RunRepetition(const TempoSettings& settings, const SelectionRegion& region,
-                         const std::vector<ReplayCall>& calls, int iterations)
+                         std::int16_t shape, const std::vector<ReplayCall>& calls, int iterations)
 {
     Clock::duration rampTime{}, callsTime{}, storeTime{};
     for (int i = 0; i < iterations; ++i) {
         EmptyDocument();
         const Clock::time_point rampStart = Clock::now();
-        BuildTempoRamp(&settings, &region);
+        RunRamp(settings, region, shape);
         const Clock::time_point rampEnd = Clock::now();
 
         EmptyDocument();
@@ -167,7 +181,7 @@ Repetition RunRepetition(const TempoSettings& settings, const SelectionRegion& r
 }
 
 // One case: checked, warmed up, then timed in `repetitions` repetitions.
-bool RunCase(std::int16_t measures, const RampSpeed& speed, int repetitions)
+bool RunCase(std::int16_t measures, const RampSpeed& speed, std::int16_t shape, int repetitions)
 {
     TempoSettings settings{};
     InitTempoSettings(&settings);  // "Insert Stop Tempo"
@@ -183,16 +197,16 @@ bool RunCase(std::int16_t measures, const RampSpeed& speed, int repetitions)
     CurrentDocument().Reset();
     ClearInterfaceViolations();
     EmptyDocument();
-    BuildTempoRamp(&settings, &region);
+    RunRamp(settings, region, shape);
     const std::size_t records = CurrentDocument().TempoRecordCount();
     if (!HasTheExpectedCalls(measures, records)) {
-        std::fprintf(stderr, "%d measures, %s: the ramp made other host calls than it should\n",
-                     measures, speed.name);
+        std::fprintf(stderr, "%d measures, %s, %s: the ramp made other host calls than it should\n",
+                     measures, speed.name, RAMP_SHAPE_NAMES[shape]);
         return false;
     }
     const std::vector<ReplayCall> calls = CaptureCalls();
 
-    const Repetition once = RunRepetition(settings, region, calls, 1);
+    const Repetition once = RunRepetition(settings, region, shape, calls, 1);
     const double perIteration = (once.rampNs + once.callsNs + once.storeNs) * 1e-9;
     const int iterations =
         std::max(1, static_cast<int>(REPETITION_SECONDS / std::max(perIteration, 1e-9)));
@@ -201,7 +215,7 @@ bool RunCase(std::int16_t measures, const RampSpeed& speed, int repetitions)
     const double r = static_cast<double>(records);
     std::vector<double> ramp, enginePerPoint, enginePerRecord, storePerRecord, perStore, perHost;
     for (int k = 0; k < repetitions; ++k) {
-        const Repetition run = RunRepetition(settings, region, calls, iterations);
+        const Repetition run = RunRepetition(settings, region, shape, calls, iterations);
         const double engine = run.rampNs - run.callsNs;
         ramp.push_back(run.rampNs);
         enginePerPoint.push_back(engine / points);
@@ -210,8 +224,8 @@ bool RunCase(std::int16_t measures, const RampSpeed& speed, int repetitions)
         perStore.push_back(engine / run.storeNs);
         perHost.push_back(engine / run.callsNs);
     }
-    std::printf("%d\t%s\t%zu\t%.0f\t%.0f\t%.2f\t%.1f\t%.1f\t%.2f\t%.2f\n", measures, speed.name,
-                records, points, Median(ramp), Median(enginePerPoint), Median(enginePerRecord),
+    std::printf("%d\t%s\t%s\t%zu\t%.0f\t%.0f\t%.2f\t%.1f\t%.1f\t%.2f\t%.2f\n", measures,
+                speed.name, RAMP_SHAPE_NAMES[shape], records, points, Median(ramp), Median(enginePerPoint), Median(enginePerRecord),
                 Median(storePerRecord), Median(perStore), Median(perHost));
     std::fflush(stdout);
     return true;
@@ -233,12 +247,16 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    std::printf("measures\tramp\trecords\tgrid_points\tramp_ns\tengine_ns_per_point"
+    std::printf("measures\tramp\tshape\trecords\tgrid_points\tramp_ns\tengine_ns_per_point"
                 "\tengine_ns_per_record\tstore_ns_per_record\tengine_per_store\tengine_per_host\n");
     bool ok = true;
-    for (const RampSpeed& speed : kSpeeds)
+    for (const RampSpeed& speed : kSpeeds) {
+        if (only && std::strcmp(only, speed.name) != 0)
+            continue;
         for (std::int16_t measures : kMeasures)
-            if (!only || std::strcmp(only, speed.name) == 0)
-                ok = RunCase(measures, speed, repetitions) && ok;
+            ok = RunCase(measures, speed, RAMP_LINEAR, repetitions) && ok;
+        for (std::int16_t shape = RAMP_LINEAR + 1; shape < RAMP_SHAPE_COUNT; ++shape)
+            ok = RunCase(kShapeMeasures, speed, shape, repetitions) && ok;
+    }
     return ok ? 0 : 1;
 }

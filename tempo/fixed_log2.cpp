@@ -1,10 +1,30 @@
 #include "tempo/fixed_log2.h"
 
+// round(2^31 / (1 + j/64)).
+const uint32_t RECIPROCAL_STEPS[64] = {
+    0x80000000, 0x7E07E07E, 0x7C1F07C2, 0x7A44C6B0,
+    0x78787878, 0x76B981DB, 0x75075075, 0x73615A24,
+    0x71C71C72, 0x70381C0E, 0x6EB3E453, 0x6D3A06D4,
+    0x6BCA1AF3, 0x6A63BD82, 0x69069069, 0x67B23A54,
+    0x66666666, 0x6522C3F3, 0x63E7063E, 0x62B2E43E,
+    0x61861862, 0x60606060, 0x5F417D06, 0x5E293206,
+    0x5D1745D1, 0x5C0B8170, 0x5B05B05B, 0x5A05A05A,
+    0x590B2164, 0x58160581, 0x572620AE, 0x563B48C2,
+    0x55555555, 0x54741FAC, 0x5397829D, 0x52BF5A81,
+    0x51EB851F, 0x511BE196, 0x50505050, 0x4F88B2F4,
+    0x4EC4EC4F, 0x4E04E04E, 0x4D4873ED, 0x4C8F8D29,
+    0x4BDA12F7, 0x4B27ED36, 0x4A7904A8, 0x49CD42E2,
+    0x49249249, 0x487EDE05, 0x47DC11F7, 0x473C1AB7,
+    0x469EE584, 0x46046046, 0x456C797E, 0x44D72045,
+    0x44444444, 0x43B3D5B0, 0x4325C53F, 0x429A042A,
+    0x42108421, 0x4189374C, 0x41041041, 0x40810204,
+};
+
 namespace {
 
 // The tables split the unit interval into 64 steps: an argument's top six
-// bits of fraction pick an entry, and a series of four terms covers the
-// rest, which lies below 1/64.
+// bits of fraction pick an entry, and a short series covers the rest, which
+// lies below 1/64: four terms for the logarithm, three for the power.
 constexpr int TABLE_BITS = 6;
 
 // round(2^(j/64) x 2^31).
@@ -47,32 +67,14 @@ constexpr uint32_t LOG2_STEPS[64] = {
     0xF446359B, 0xF73DA38E, 0xFA2F045E, 0xFD1A708C,
 };
 
-// round(2^31 / (1 + j/64)).
-constexpr uint32_t RECIPROCAL_STEPS[64] = {
-    0x80000000, 0x7E07E07E, 0x7C1F07C2, 0x7A44C6B0,
-    0x78787878, 0x76B981DB, 0x75075075, 0x73615A24,
-    0x71C71C72, 0x70381C0E, 0x6EB3E453, 0x6D3A06D4,
-    0x6BCA1AF3, 0x6A63BD82, 0x69069069, 0x67B23A54,
-    0x66666666, 0x6522C3F3, 0x63E7063E, 0x62B2E43E,
-    0x61861862, 0x60606060, 0x5F417D06, 0x5E293206,
-    0x5D1745D1, 0x5C0B8170, 0x5B05B05B, 0x5A05A05A,
-    0x590B2164, 0x58160581, 0x572620AE, 0x563B48C2,
-    0x55555555, 0x54741FAC, 0x5397829D, 0x52BF5A81,
-    0x51EB851F, 0x511BE196, 0x50505050, 0x4F88B2F4,
-    0x4EC4EC4F, 0x4E04E04E, 0x4D4873ED, 0x4C8F8D29,
-    0x4BDA12F7, 0x4B27ED36, 0x4A7904A8, 0x49CD42E2,
-    0x49249249, 0x487EDE05, 0x47DC11F7, 0x473C1AB7,
-    0x469EE584, 0x46046046, 0x456C797E, 0x44D72045,
-    0x44444444, 0x43B3D5B0, 0x4325C53F, 0x429A042A,
-    0x42108421, 0x4189374C, 0x41041041, 0x40810204,
-};
 
 // round(ln 2 x 2^32) and round(2^31 / ln 2).
 constexpr uint32_t LN2_Q32 = 0xB17217F8;
 constexpr uint32_t INV_LN2_Q31 = 0xB8AA3B29;
 
 // 2^(fraction / 2^32) in Q31, from 2^31 up to 2^32: the table's step times
-// e^y - 1 = y + y^2/2 + y^3/6 + y^4/24 for the rest, y = rest x ln 2 < 1/92.
+// e^y - 1 = y + y^2/2 + y^3/6 for the rest, y = rest x ln 2 < 1/92, whose
+// next term would add less than 2^-30. A ramp asks for one power a record.
 uint64_t Exp2Mantissa(uint32_t fraction)
 {
     const uint32_t step = EXP2_STEPS[fraction >> (32 - TABLE_BITS)];
@@ -80,8 +82,7 @@ uint64_t Exp2Mantissa(uint32_t fraction)
     const uint32_t y = static_cast<uint32_t>((uint64_t{rest} * LN2_Q32) >> 32);
     const uint32_t y2 = static_cast<uint32_t>((uint64_t{y} * y) >> 32);
     const uint32_t y3 = static_cast<uint32_t>((uint64_t{y2} * y) >> 32);
-    const uint32_t y4 = static_cast<uint32_t>((uint64_t{y3} * y) >> 32);
-    const uint32_t series = y + y2 / 2 + y3 / 6 + y4 / 24;
+    const uint32_t series = y + y2 / 2 + y3 / 6;
     return step + ((uint64_t{step} * series) >> 32);
 }
 

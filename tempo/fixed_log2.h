@@ -13,6 +13,10 @@
 
 constexpr int64_t LOG2_ONE = int64_t{1} << 32;
 
+// round(2^31 / (1 + j/64)), j = 0 to 63: the factor that takes a mantissa
+// of the j-th 64th of an octave to within 1/64 of 1.0.
+extern const uint32_t RECIPROCAL_STEPS[64];
+
 // The fixed-point 1.0 of the fractions that the curves work in (Q62).
 constexpr uint64_t FRACTION_ONE = uint64_t{1} << 62;
 

@@ -4,12 +4,17 @@
 
 namespace {
 
-// floor(position x 2^32 / length), the position as a Q32 fraction of the
-// region, for 0 < position < length.
-uint32_t RegionFraction(int64_t position, int32_t length)
+// The position as a Q32 fraction of the region, for 0 < position < length:
+// position x floor(2^63 / length) / 2^31, which lies at most one 2^-32 below
+// position / length and grows with the position. Asked for every record, so
+// it takes two 32-bit products instead of a 64-bit division (a call into
+// libgcc in 32-bit code).
+uint32_t RegionFraction(const RampCurve* curve, int64_t position)
 {
-    return static_cast<uint32_t>((static_cast<uint64_t>(position) << 32) /
-                                 static_cast<uint32_t>(length));
+    const uint64_t p = static_cast<uint32_t>(position);
+    const uint64_t high = p * static_cast<uint32_t>(curve->lengthReciprocal >> 32);
+    const uint64_t low = (p * static_cast<uint32_t>(curve->lengthReciprocal)) >> 31;
+    return static_cast<uint32_t>(2 * high + low);
 }
 
 // The eased shapes' share of the span at x, as a Q32 fraction (1.0 is 2^32).
@@ -48,19 +53,15 @@ int32_t ExponentialValue(const RampCurve* curve, uint32_t x)
 
 // top z^(1/q), z = (a/top)^q + ((b/top)^q - (a/top)^q) x: z lies between the
 // two powers, one of which is 1, so as a Q62 fraction it keeps 33 bits or
-// more for any two tempi of the dialog's range. The logarithm of z as a
-// fraction is that of its Q62 integer less 62.
+// more for any two tempi of the dialog's range.
 int32_t RunnerValue(const RampCurve* curve, uint32_t x)
 {
     const bool falling = curve->stopPower < curve->startPower;
     const uint64_t span = falling ? curve->startPower - curve->stopPower
                                   : curve->stopPower - curve->startPower;
     const uint64_t change = ScaleByFraction32(span, x);
-    uint64_t power = falling ? curve->startPower - change : curve->startPower + change;
-    if (power == 0)
-        power = 1;
-    const int64_t logPower = Log2Fixed(power) - 62 * LOG2_ONE;
-    return ScaleByExp2(curve->topValue, logPower / curve->root);
+    const uint64_t power = falling ? curve->startPower - change : curve->startPower + change;
+    return ScaleByFractionRoot(&curve->root, curve->topValue, power);
 }
 
 int32_t HoldBetweenEnds(const RampCurve* curve, int32_t value)
@@ -83,10 +84,10 @@ void BeginRampCurve(RampCurve* curve, int16_t shape, int32_t startValue, int32_t
     curve->startValue = startValue;
     curve->stopValue = stopValue;
     curve->regionLength = regionLength;
+    curve->lengthReciprocal = regionLength > 0 ? (uint64_t{1} << 63) / static_cast<uint32_t>(regionLength) : 0;
     curve->spanMagnitude = static_cast<uint32_t>(span < 0 ? -span : span);
     curve->falling = span < 0;
     curve->logRatio = 0;
-    curve->root = curve->shape == RAMP_RUNNER_3 ? 3 : 2;
     curve->topValue = stopValue > startValue ? stopValue : startValue;
     curve->startPower = FRACTION_ONE;
     curve->stopPower = FRACTION_ONE;
@@ -96,8 +97,12 @@ void BeginRampCurve(RampCurve* curve, int16_t shape, int32_t startValue, int32_t
     const int64_t logStop = Log2Fixed(static_cast<uint64_t>(stopValue));
     const int64_t logTop = logStart > logStop ? logStart : logStop;
     curve->logRatio = logStop - logStart;
-    curve->startPower = Exp2Fraction(curve->root * (logStart - logTop));
-    curve->stopPower = Exp2Fraction(curve->root * (logStop - logTop));
+    if (curve->shape == RAMP_EXPONENTIAL)
+        return;
+    const int16_t q = curve->shape == RAMP_RUNNER_3 ? 3 : 2;
+    BeginFractionRoot(&curve->root, q);
+    curve->startPower = Exp2Fraction(q * (logStart - logTop));
+    curve->stopPower = Exp2Fraction(q * (logStop - logTop));
 }
 
 int32_t RampCurveValue(const RampCurve* curve, int64_t rampPosition)
@@ -106,7 +111,7 @@ int32_t RampCurveValue(const RampCurve* curve, int64_t rampPosition)
         return curve->startValue;
     if (rampPosition >= curve->regionLength)
         return curve->stopValue;
-    const uint32_t x = RegionFraction(rampPosition, curve->regionLength);
+    const uint32_t x = RegionFraction(curve, rampPosition);
     int32_t value;
     switch (curve->shape) {
     case RAMP_EXPONENTIAL:

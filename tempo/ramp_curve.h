@@ -13,6 +13,7 @@
 
 #include <stdint.h>
 
+#include "tempo/fraction_root.h"
 #include "tempo/ramp_shape.h"
 
 struct RampCurve {
@@ -20,10 +21,11 @@ struct RampCurve {
     int32_t startValue;
     int32_t stopValue;
     int32_t regionLength;
+    uint64_t lengthReciprocal;  // floor(2^63 / regionLength), for a length above 0
     uint32_t spanMagnitude;  // |b - a|, for the eased shapes
     bool falling;            // b lies below a
     int64_t logRatio;        // exponential: log2(b / a), in units of 2^-32
-    int16_t root;            // the runner's q
+    FractionRoot root;       // the runner's q-th root
     int32_t topValue;        // the runner's larger end, max(a, b)
     uint64_t startPower;     // (a / top)^q and (b / top)^q, as Q62 fractions
     uint64_t stopPower;

@@ -8,6 +8,7 @@
 
 #include "engine_fixture.h"
 #include "tempo/fixed_log2.h"
+#include "tempo/fraction_root.h"
 #include "tempo/ramp_curve.h"
 #include "tempo/tempo_ramp.h"
 #include "tests/support/ramp_examples.h"
@@ -183,6 +184,27 @@ TEST(FixedLog2Test, AgreesWithTheLibraryWithinItsPrecision)
     EXPECT_EQ(Exp2Fraction(0), FRACTION_ONE);
     EXPECT_EQ(Exp2Fraction(-LOG2_ONE), FRACTION_ONE / 2);
     EXPECT_EQ(Exp2Fraction(-70 * LOG2_ONE), 0u);
+}
+
+// The runner's root against the C library's, for both roots, over fractions
+// from 1 down to the smallest that two tempi of the dialog's range give
+// (1/720 cubed) and on to the bottom of the Q62 range.
+TEST(FractionRootTest, AgreesWithTheLibraryWithinItsPrecision)
+{
+    for (int16_t q : {2, 3}) {
+        SCOPED_TRACE("q = " + std::to_string(q));
+        FractionRoot root;
+        BeginFractionRoot(&root, q);
+        const int32_t base = 4026531;  // a dotted whole at 600
+        for (uint64_t z = FRACTION_ONE; z > 0; z = z / 7 * 5 + z % 7 / 3) {
+            const double exact = base * std::pow(static_cast<double>(z) / FRACTION_ONE, 1.0 / q);
+            EXPECT_NEAR(ScaleByFractionRoot(&root, base, z), exact, 0.5 + exact * 0x1p-27) << z;
+        }
+        EXPECT_EQ(ScaleByFractionRoot(&root, base, FRACTION_ONE), base);
+        EXPECT_EQ(ScaleByFractionRoot(&root, base, FRACTION_ONE / (q == 2 ? 4 : 8)), (base + 1) / 2);
+        EXPECT_EQ(ScaleByFractionRoot(&root, 0, FRACTION_ONE / 3), 0);
+        EXPECT_EQ(ScaleByFractionRoot(&root, base, 0), ScaleByFractionRoot(&root, base, 1));
+    }
 }
 
 // The straight line, and any number that names no shape, is the plug-in's

@@ -115,6 +115,18 @@ TEST_F(ModuleImageTest, HasNoStaticConstructorsOrThreadLocalData)
     }
 }
 
+// The module carries the straight-line ramp alone; the curved shapes that
+// the other fronts offer stay out of it, and it stays within 16 KiB.
+TEST_F(ModuleImageTest, FitsIn16KiB)
+{
+    const HANDLE file = CreateFileA(BuiltModulePath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const DWORD size = GetFileSize(file, nullptr);
+    CloseHandle(file);
+    EXPECT_LE(size, 16u * 1024u);
+}
+
 TEST_F(ModuleImageTest, EntryPointIsTheModulesOwnRoutine)
 {
     const DWORD entry = image.nt->OptionalHeader.AddressOfEntryPoint;
