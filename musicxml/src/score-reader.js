@@ -55,21 +55,26 @@ function scoreReader(source, wantNotes) {
   let rootSeen = false;
   const stack = []; // the names of the open elements
 
-  // Text wanted of the element open at captureDepth (CDATA included).
+  // Text wanted of the element open at captureDepth (CDATA included). The
+  // parser hears of text only while some is wanted: without a handler saxes
+  // neither cuts the text out nor calls anyone, and most of a score's text
+  // is the blanks between its tags.
   let capture = null;
   let captureDepth = 0;
+  const onText = (text) => {
+    capture += text;
+  };
   const startCapture = () => {
     capture = '';
     captureDepth = depth;
+    parser.on('text', onText);
   };
   const endCapture = () => {
     const text = capture;
     capture = null;
     captureDepth = 0;
+    parser.off('text');
     return text ?? '';
-  };
-  const onText = (text) => {
-    if (capture !== null) capture += text;
   };
 
   // Where the parser stands, as a byte.
@@ -540,8 +545,9 @@ function scoreReader(source, wantNotes) {
       parser = saxes;
       saxes.on('opentag', onOpen);
       saxes.on('closetag', onClose);
-      saxes.on('text', onText);
-      saxes.on('cdata', onText);
+      saxes.on('cdata', (text) => {
+        if (capture !== null) capture += text;
+      });
     },
     finish() {
       if (!rootSeen || !result.parts.length) refuse('the score has no parts (<part>)', { code: 'no-parts' });

@@ -10,6 +10,17 @@ import { refuse } from './errors.js';
 // no decoded copy of the whole file ever exists.
 const CHUNK_BYTES = 1 << 22;
 
+// ASCII reads the same in every 8-bit decoding. In the browser the
+// single-byte TextDecoder takes it several times faster than UTF-8's; Node's
+// TextDecoder goes through ICU for it, slower than for UTF-8, where its own
+// Buffer makes the string ten times faster.
+const decodeAscii = typeof Buffer === 'function'
+  ? (bytes) => Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length).toString('ascii')
+  : (() => {
+      const latin1 = new TextDecoder('latin1');
+      return (bytes) => latin1.decode(bytes);
+    })();
+
 /** The encoding of `bytes` and where its text starts (after a byte-order mark). */
 function detectEncoding(bytes) {
   if (bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xfe) return { encoding: 'utf-16le', textStart: 2, unit: 2 };
@@ -29,9 +40,7 @@ export function openSource(bytes) {
   // The byte-order mark is skipped by textStart; a U+FEFF that happens to
   // begin a later chunk is text, and must not be taken for one.
   const decoder = new TextDecoder(encoding, { fatal: true, ignoreBOM: true });
-  // ASCII reads the same in every 8-bit decoding, and the single-byte one
-  // decodes it several times faster than UTF-8's.
-  const asciiDecoder = encoding === 'utf-8' ? new TextDecoder('latin1') : null;
+  const asciiFirst = encoding === 'utf-8';
   // Each chunk: its first code unit, its first byte, and whether it is all
   // ASCII (one byte a code unit), which most MusicXML is.
   const chunks = [];
@@ -41,10 +50,10 @@ export function openSource(bytes) {
   function feed(write, progress) {
     for (let at = textStart; at < bytes.length;) {
       const end = chunkEnd(bytes, at, encoding);
-      const ascii = asciiDecoder !== null && isAscii(bytes, at, end);
+      const ascii = asciiFirst && isAscii(bytes, at, end);
       let text;
       try {
-        text = (ascii ? asciiDecoder : decoder).decode(bytes.subarray(at, end));
+        text = ascii ? decodeAscii(bytes.subarray(at, end)) : decoder.decode(bytes.subarray(at, end));
       } catch {
         refuse('the file is not text in UTF-8 or UTF-16, so it is no MusicXML file', { code: 'not-text' });
       }
