@@ -9,6 +9,8 @@
 // Nothing here decides anything about tempo: every rule stays in tempo/.
 #include "shell/host_interface.h"
 #include "shell/module_settings.h"
+#include "tempo/ramp_curve.h"
+#include "tempo/ramp_rules.h"
 #include "tempo/region_tempo.h"
 #include "tempo/tempo_ramp.h"
 #include "tempo/tempo_settings.h"
@@ -69,6 +71,20 @@ WASM_EXPORT("BuildTempoRamp")
 void WasmBuildTempoRamp(const TempoSettings* settings, const SelectionRegion* region)
 {
     BuildTempoRamp(settings, region);
+}
+
+// A shape's tempo value `position` ticks into a ramp over `length` ticks,
+// as the ramp lays it before the hold of its direction: for drawing the
+// shape itself, without a score.
+WASM_EXPORT("ShapeTempoValue")
+int32_t WasmShapeTempoValue(int32_t shape, int32_t startValue, int32_t stopValue, int32_t position,
+                            int32_t length)
+{
+    if (shape <= RAMP_LINEAR || shape >= RAMP_SHAPE_COUNT)
+        return InterpolateTempoValue(startValue, stopValue, position, length);
+    RampCurve curve;
+    BeginRampCurve(&curve, static_cast<int16_t>(shape), startValue, stopValue, length);
+    return RampCurveValue(&curve, position);
 }
 
 // The same ramp along a shape (tempo/ramp_shape.h); 0 is BuildTempoRamp's.

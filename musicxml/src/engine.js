@@ -128,6 +128,14 @@ export function buildTempoRamp(engine, host, settings, region, shape = RAMP_LINE
   withHost(engine, host, () => engine.exports.BuildShapedTempoRamp(putSettings(engine, settings), putRegion(engine, region), shape));
 }
 
+/**
+ * The tempo value of `shape` (0 to 6) `position` ticks into a ramp from
+ * `startValue` to `stopValue` over `length` ticks, as the ramp lays it.
+ */
+export function shapeTempoValue(engine, shape, startValue, stopValue, position, length) {
+  return engine.exports.ShapeTempoValue(shape, startValue, stopValue, position, length);
+}
+
 /** 1 when a tempo record lies inside the region, else 0. */
 export function scanRegionForTempoData(engine, host, region) {
   return withHost(engine, host, () => engine.exports.ScanRegionForTempoData(putRegion(engine, region)));

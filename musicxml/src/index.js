@@ -29,6 +29,7 @@ import {
   noteTempoToHostTempo,
   removeRegionTempoData,
   scanRegionForTempoData,
+  shapeTempoValue,
 } from './engine.js';
 import { refuse, isRefusal } from './errors.js';
 import { checkTempi, parseShape, rampSettings } from './options.js';
@@ -184,6 +185,21 @@ export function rampRegion(score, engine, options) {
     bpm: bpmFromHostTempo(r.tempoValue),
   }));
   return { records, removed: deleted.length };
+}
+
+// A bar of 4/4 between two points of a curve: a ramp's values are those of
+// a region a few bars long.
+const SHAPE_CURVE_STEP = 4 * 1024;
+
+/**
+ * The curve of the shape named `shape` as the engine lays it, without a
+ * score: `steps + 1` tempo values at equal distances from `startValue` to
+ * `stopValue` (host tempo values), for drawing the shape.
+ */
+export function shapeCurve(engine, shape, startValue, stopValue, steps) {
+  const number = parseShape(shape);
+  const length = steps * SHAPE_CURVE_STEP;
+  return Array.from({ length: steps + 1 }, (_, i) => shapeTempoValue(engine, number, startValue, stopValue, i * SHAPE_CURVE_STEP, length));
 }
 
 /**

@@ -1,7 +1,7 @@
 // The page: wires the form, the plot and "listen" to the engine's front.
 // Everything the ramp decides comes from the engine through ./engine.js.
 import { loadEngine } from "./engine.js";
-import { addNoteButtons, clearErrors, fillMeasureLists, keptChoices, loadKept, readChoices, restoreChoices, saveKept, showRefusal } from "./form.js";
+import { addNoteButtons, addShapeButtons, clearErrors, fillMeasureLists, keptChoices, loadKept, readChoices, restoreChoices, saveKept, showRefusal } from "./form.js";
 import { NARROW_BELOW, drawPlot } from "./plot.js";
 import { startPlayer } from "./player.js";
 import { clickSchedule, listenedMeasures, noteSchedule } from "./schedule.js";
@@ -48,6 +48,7 @@ async function start() {
   watchPlotWidth();
   const form = $("choices");
   addNoteButtons(document, form, page.engine.notes, 2);
+  addShapeButtons(document, form, page.engine.shapes, page.engine.shapeCurve);
   page.restored = restoreChoices(form, loadKept(localStorageOrNull()));
   for (const type of ["input", "change"])
     form.addEventListener(type, () => {

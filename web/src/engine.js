@@ -10,6 +10,7 @@ import {
   AFTER_ACTION_NAMES,
   CONFIRM_REMOVE_MESSAGE,
   NOTE_NAMES,
+  RAMP_SHAPE_NAMES,
   TEMPO_MAX_BPM,
   TEMPO_MIN_BPM,
   TICKS_PER_QUARTER,
@@ -33,7 +34,9 @@ import {
   scoreNotes,
   scoreOpening,
   scorePieces,
+  shapeCurve,
 } from "../../musicxml/src/index.js";
+import { PICTURE } from "./shapes.js";
 
 // A score with no tempo mark plays at MusicXML's default, quarter = 120.
 const DEFAULT_QUARTER_BPM = 120;
@@ -107,6 +110,11 @@ export async function loadEngine() {
   return {
     notes: NOTE_NAMES.map((name, value) => ({ value, label: name[0].toUpperCase() + name.slice(1) })),
     afterNames: AFTER_ACTION_NAMES,
+    // The ramp's shapes in the engine's order: the first, the engine's 0,
+    // is the plug-in's straight line.
+    shapes: RAMP_SHAPE_NAMES,
+    // A shape's curve for its picture, as the engine lays it.
+    shapeCurve: (name) => shapeCurve(wasm, name, PICTURE.startValue, PICTURE.stopValue, PICTURE.steps),
     initialValue: hostTempoFromBpm(DEFAULT_QUARTER_BPM),
     messages: {
       confirmRemove: CONFIRM_REMOVE_MESSAGE,
@@ -135,12 +143,13 @@ export async function loadEngine() {
       return scanRegion(score.source, wasm, region);
     },
 
-    // The tempo map after the ramp, the document left as it is: the
-    // adapter's preview, made as its ramp is.
+    // The tempo map after the ramp, in the chosen shape, the document left
+    // as it is: the adapter's preview, made as its ramp is. The plot, the
+    // lanes and "listen after" all take it.
     preview(score, choices) {
       const { start, stop } = tempiOf(choices);
       const region = regionOf(score.source, choices).region;
-      return previewRamp(score.source, wasm, { region, start, stop, afterAction: choices.afterAction })
+      return previewRamp(score.source, wasm, { region, start, stop, afterAction: choices.afterAction, shape: choices.shape })
         .map((row) => ({ measure: row.measure, position: row.position, value: row.tempoValue }));
     },
 
@@ -148,7 +157,7 @@ export async function loadEngine() {
     apply(score, choices) {
       const { start, stop } = tempiOf(choices);
       const region = regionOf(score.source, choices).region;
-      const result = rampRegion(score.source, wasm, { region, start, stop, afterAction: choices.afterAction });
+      const result = rampRegion(score.source, wasm, { region, start, stop, afterAction: choices.afterAction, shape: choices.shape });
       return { pieces: scorePieces(score.source), type: TYPES[score.source.format], count: result.records.length, score: view(score.source) };
     },
 

@@ -1,5 +1,6 @@
 // The form's choices: reading them, filling the measure lists, and showing a
 // refusal at the field it is about, with the focus moved there.
+import { SHAPE_WORDS, shapePicture } from "./shapes.js";
 
 // Each field a refusal can name, and the control that shows it.
 export const FIELD_CONTROLS = {
@@ -28,6 +29,41 @@ export function addNoteButtons(doc, form, notes, checkedValue) {
       group.append(label);
     }
   }
+}
+
+// names: the ramp's shapes in the engine's order, whose first is the
+// plug-in's straight line, the one checked; curveOf(name): the engine's
+// values along the shape, for its picture. Builds a radio button per shape,
+// labelled by its name beside its picture, its words as its description.
+export function addShapeButtons(doc, form, names, curveOf) {
+  const group = form.querySelector("#shape .shapes");
+  group.replaceChildren(
+    ...names.map((name, i) => {
+      const option = doc.createElement("div");
+      option.className = "shape-option";
+      const label = doc.createElement("label");
+      const input = doc.createElement("input");
+      input.type = "radio";
+      input.name = "shape";
+      input.value = name;
+      input.checked = i === 0;
+      label.append(input, " ");
+      option.append(label);
+      // A shape the engine has and the page has no words for yet is still
+      // offered, by its name alone.
+      label.append(shapePicture(doc, curveOf(name)), " ");
+      if (SHAPE_WORDS[name]) {
+        const words = doc.createElement("p");
+        words.className = "shape-words";
+        words.id = `shape-${name}-words`;
+        words.textContent = SHAPE_WORDS[name];
+        input.setAttribute("aria-describedby", words.id);
+        option.append(words);
+      }
+      label.append(name);
+      return option;
+    }),
+  );
 }
 
 // measures: [{ label }]; the region's lists offer each measure by its label.
@@ -66,6 +102,8 @@ export function readChoices(form) {
     start: { noteValue: checkedNote("start"), dotted: form.elements.startDotted.checked, bpm: number("startBpm") },
     stop: { noteValue: checkedNote("stop"), dotted: form.elements.stopDotted.checked, bpm: number("stopBpm") },
     afterAction: Number(form.querySelector('input[name="after"]:checked')?.value ?? 2),
+    // None checked leaves the adapter's own default, the straight line.
+    shape: form.querySelector('input[name="shape"]:checked')?.value,
     from: { measure: Number(value("fromMeasure")), beat: number("fromBeat") },
     to: { measure: Number(value("toMeasure")), beat: toEnd ? null : number("toBeat") },
   };
@@ -99,12 +137,12 @@ export function showRefusal(form, refusal) {
   }
 }
 
-// The choices a visit leaves for the next: the tempi, the action after and
-// the sound of "listen", as the plug-in keeps its settings. The region is
-// the score's own and is not kept.
+// The choices a visit leaves for the next: the tempi, the shape, the action
+// after and the sound of "listen", as the plug-in keeps its settings. The
+// region is the score's own and is not kept.
 const STORED_CHOICES = "ostrel-tempo.choices";
 const KEPT_FIELDS = ["startBpm", "startDotted", "stopBpm", "stopDotted", "listenSound"];
-const KEPT_GROUPS = ["startNote", "stopNote", "after"];
+const KEPT_GROUPS = ["startNote", "stopNote", "shape", "after"];
 
 export function keptChoices(form) {
   const kept = {};

@@ -56,7 +56,7 @@ export function createMusicView(doc, parts, onSelect, onDrawn = () => {}) {
     state.selection = null;
     state.observer?.disconnect();
     parts.pages.replaceChildren();
-    Object.assign(view, { pagesDrawn: 0, pages: 0, map: null, refusal: null, firstPage: null, opening: false, selection: null, began: performance.now() });
+    Object.assign(view, { pagesDrawn: 0, pages: 0, map: null, refusal: null, firstPage: null, opening: false, openingMeasures: null, selection: null, began: performance.now() });
     if (!startWorker()) {
       say("The drawing of the score needs the page served: run scripts/web and open the address it prints.");
       return;
@@ -91,6 +91,9 @@ export function createMusicView(doc, parts, onSelect, onDrawn = () => {}) {
     addHitAreas(holder);
     view.firstPage = performance.now() - view.began;
     view.opening = true;
+    // Kept for whoever asks later: the opening's page and map give way to
+    // the whole score's as soon as its layout is done.
+    view.openingMeasures = drawn.length;
     takeMap(drawn);
     say("The first page; the rest of the score is being drawn.");
   }

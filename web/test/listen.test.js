@@ -1,12 +1,13 @@
 // "Listen" in Debian's chromium: the notes it schedules are the adapter's
-// notes timed by the engine's tempo map, as the test works them out in
-// Node; a long passage keeps few audio nodes alive; the sounding measure
-// is reported; Stop stops.
+// notes timed by the engine's tempo map, in the ramp's shape chosen, as the
+// test works them out in Node; a long passage keeps few audio nodes alive;
+// the sounding measure is reported; Stop stops.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { basename } from "node:path";
 import { openPage, openScore, servedPage, setChoices } from "./page.js";
 import { adapterView, demoScores } from "./scores.js";
+import { RAMP_SHAPE_NAMES } from "../../musicxml/src/index.js";
 
 const served = servedPage();
 
@@ -38,21 +39,35 @@ test("listen in chromium", async (t) => {
   const fugue = scores.find((file) => basename(file) === "Fugue_1.musicxml");
   const fugueView = await adapterView(fugue);
   const ritardando = { from: [3, 1], to: [6, "end"], start: [2, false, 84], stop: [2, false, 56], after: 2 };
+  const straight = async () => (await fugueView.ramp(ritardando)).tempo;
   const rows = [
-    { name: "Fugue_1 before the ritardando: the score's tempo", which: "before", map: () => fugueView.tempo },
-    { name: "Fugue_1 after it: the ramp's tempo", which: "after", map: async () => (await fugueView.ramp(ritardando)).tempo },
+    { name: "Fugue_1 before the ritardando: the score's tempo", which: "before", choices: ritardando, map: () => fugueView.tempo },
+    { name: "Fugue_1 after it: the ramp's tempo", which: "after", choices: ritardando, map: straight },
+    // Each other shape plays its own tempo, which the straight line's would
+    // time apart.
+    ...RAMP_SHAPE_NAMES.filter((shape) => shape !== "linear").map((shape) => ({
+      name: `Fugue_1 after it in the ${shape} shape: that shape's tempo, not the straight line's`,
+      which: "after",
+      choices: { ...ritardando, shape },
+      map: async () => (await fugueView.ramp({ ...ritardando, shape })).tempo,
+      unlike: straight,
+    })),
   ];
   for (const row of rows) {
     await t.test(row.name, async () => {
       await withPage(async (page) => {
         await openScore(page, fugue);
-        await setChoices(page, ritardando);
+        await setChoices(page, row.choices);
         await page.click(`#listen-${row.which}`);
         const played = await page.evaluate(() => window.ostrelTempo.lastPlayback);
         assert.equal(played.which, row.which);
         assert.equal(played.sound, "notes");
-        const model = fugueView.noteTimes(await row.map(), ritardando);
+        const model = fugueView.noteTimes(await row.map(), row.choices);
         assert.ok(model.length > 20);
+        if (row.unlike) {
+          const other = fugueView.noteTimes(await row.unlike(), row.choices);
+          assert.ok(model.some((note, i) => Math.abs(note.time - other[i].time) > 10 * MS), "the shape times the notes apart from the straight line");
+        }
         assertNotes(played.events, model);
         await page.click("#stop-listening");
       });

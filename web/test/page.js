@@ -76,8 +76,9 @@ export async function openScore(page, file, timeout = 20000) {
 }
 
 // choices: { from: [measure, beat], to: [measure, beat | "end"],
-// start: [note, dotted, bpm], stop: [...], after: 0 | 1 | 2 }; a missing
-// key keeps what the form shows. Set as a user would, by clicks and typing.
+// start: [note, dotted, bpm], stop: [...], shape: a shape's name,
+// after: 0 | 1 | 2 }; a missing key keeps what the form shows. Set as a
+// user would, by clicks and typing.
 export async function setChoices(page, choices) {
   if (choices.from) {
     await page.select("#from-measure", String(choices.from[0]));
@@ -96,6 +97,7 @@ export async function setChoices(page, choices) {
     if ((await page.$eval(`#${side}-dotted`, (box) => box.checked)) !== dotted) await page.click(`#${side}-dotted`);
     await typeInto(page, `#${side}-bpm`, String(bpm));
   }
+  if (choices.shape !== undefined) await page.click(`input[name="shape"][value="${choices.shape}"]`);
   if (choices.after !== undefined) await page.click(`input[name="after"][value="${choices.after}"]`);
   await settle(page);
 }

@@ -12,9 +12,12 @@ import {
   openScore,
   parseRegion,
   parseTempo,
+  previewRamp,
   rampRegion,
   serializeScore,
+  shapeCurve,
 } from "../../musicxml/src/index.js";
+import { PICTURE } from "../src/shapes.js";
 import { demoScores as adapterDemoScores, schemaErrors } from "../../musicxml/test/helpers.js";
 import assert from "node:assert/strict";
 
@@ -60,6 +63,11 @@ export async function demoScores() {
 let enginePromise;
 const engine = () => (enginePromise ??= readFile(WASM).then((bytes) => loadEngine(bytes)));
 
+/** The engine's curve of a shape as the page pictures it, from the adapter in Node. */
+export async function pictureCurve(name) {
+  return shapeCurve(await engine(), name, PICTURE.startValue, PICTURE.stopValue, PICTURE.steps);
+}
+
 const asMap = (marks) => marks.map((mark) => ({ measure: mark.measure, position: mark.position, value: mark.tempoValue }));
 
 // The form's choices as the adapter's options, in the command's forms.
@@ -68,7 +76,7 @@ function adapterOptions(measures, choices) {
   const [toMeasure, toBeat] = choices.to;
   const region = parseRegion(measures, `#${fromMeasure}:beat${fromBeat}`, `#${toMeasure}:${toBeat === "end" ? "end" : `beat${toBeat}`}`);
   const tempo = ([note, dotted, bpm], which) => parseTempo(`${dotted ? "dotted-" : ""}${NOTE_NAMES[note]}=${bpm}`, which);
-  return { region, start: tempo(choices.start, "start"), stop: tempo(choices.stop, "stop"), afterAction: choices.after };
+  return { region, start: tempo(choices.start, "start"), stop: tempo(choices.stop, "stop"), afterAction: choices.after, shape: choices.shape };
 }
 
 export async function adapterView(file) {
@@ -98,6 +106,14 @@ export async function adapterView(file) {
       const written = serializeScore(copy);
       const reread = openScore(written, name);
       return { tempo: asMap(reread.tempoMarks), records: result.records, region: options.region, format: copy.format, written };
+    },
+
+    // The tempo map the adapter previews for the choices, the file left
+    // as it is.
+    async preview(choices) {
+      const copy = openScore(bytes, name);
+      const rows = previewRamp(copy, await engine(), adapterOptions(copy.measures, choices));
+      return rows.map((row) => ({ measure: row.measure, position: row.position, value: row.tempoValue }));
     },
 
     // A download holds what the adapter writes in Node from the same file
