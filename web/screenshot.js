@@ -18,9 +18,10 @@ import { servePage } from "./serve.js";
 
 export const PICTURE = {
   score: "Fugue_1.musicxml",
-  // Fugue_1 plays at quarter = 84: a ritardando to 56 over measures 3 to 6,
-  // chosen on the music by a click on measure 3 and a shift-click on 6.
-  choices: { start: [2, false, 84], stop: [2, false, 56], after: 2 },
+  // Fugue_1 plays at quarter = 84: a ritardando to 56 along the runner's
+  // curve over measures 3 to 6, chosen on the music by a click on measure 3
+  // and a shift-click on 6.
+  choices: { start: [2, false, 84], stop: [2, false, 56], shape: "runner2", after: 2 },
   region: [3, 6],
   width: 1400,
   height: 1500,
