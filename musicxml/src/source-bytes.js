@@ -10,10 +10,17 @@ import { refuse } from './errors.js';
 // no decoded copy of the whole file ever exists.
 const CHUNK_BYTES = 1 << 22;
 
-// ASCII reads the same in every 8-bit decoding. In the browser the
-// single-byte TextDecoder takes it several times faster than UTF-8's; Node's
-// TextDecoder goes through ICU for it, slower than for UTF-8, where its own
-// Buffer makes the string ten times faster.
+// A chunk's UTF-8 is decoded as the ASCII runs between its few other
+// characters, each run on its own: in the browser one character beyond ASCII
+// makes the decoder take the whole chunk several times slower, and turns its
+// string into one of two bytes a character, which the parser then reads more
+// slowly too. Past this many runs a chunk is no longer mostly ASCII, and its
+// rest is decoded whole.
+const MOST_RUNS = 64;
+
+// ASCII reads the same in every 8-bit decoding; in the browser the
+// single-byte TextDecoder takes it, and in Node Buffer, ten times faster than
+// Node's TextDecoder (which goes through ICU for a single-byte decoding).
 const decodeAscii = typeof Buffer === 'function'
   ? (bytes) => Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length).toString('ascii')
   : (() => {
@@ -40,35 +47,65 @@ export function openSource(bytes) {
   // The byte-order mark is skipped by textStart; a U+FEFF that happens to
   // begin a later chunk is text, and must not be taken for one.
   const decoder = new TextDecoder(encoding, { fatal: true, ignoreBOM: true });
-  const asciiFirst = encoding === 'utf-8';
-  // Each chunk: its first code unit, its first byte, and whether it is all
-  // ASCII (one byte a code unit), which most MusicXML is.
+  // The text in pieces, each as the parser was handed it: its first code
+  // unit, its first byte, and whether it is all ASCII (one byte a code
+  // unit), which most of MusicXML is.
   const chunks = [];
   const cursor = { chunk: -1, char: 0, byte: 0 };
   let chars = 0;
 
+  function hand(write, start, end, ascii) {
+    let text;
+    try {
+      text = ascii ? decodeAscii(bytes.subarray(start, end)) : decoder.decode(bytes.subarray(start, end));
+    } catch {
+      refuse('the file is not text in UTF-8 or UTF-16, so it is no MusicXML file', { code: 'not-text' });
+    }
+    chunks.push({ char: chars, byte: start, ascii });
+    chars += text.length;
+    write(text);
+  }
+
+  // A chunk of UTF-8 by its runs: ASCII, then the bytes of the characters
+  // beyond it, whole since a chunk never ends inside one, and so on.
+  function handUtf8(write, start, end) {
+    let at = start;
+    for (let runs = 0; at < end && runs < MOST_RUNS; runs += 1) {
+      const other = nextNonAscii(bytes, at, end);
+      if (other > at) hand(write, at, other, true);
+      if (other === end) return;
+      at = other;
+      while (at < end && bytes[at] & 0x80) at += 1;
+      hand(write, other, at, false);
+    }
+    if (at < end) hand(write, at, end, false);
+  }
+
   function feed(write, progress) {
     for (let at = textStart; at < bytes.length;) {
       const end = chunkEnd(bytes, at, encoding);
-      const ascii = asciiFirst && isAscii(bytes, at, end);
-      let text;
-      try {
-        text = ascii ? decodeAscii(bytes.subarray(at, end)) : decoder.decode(bytes.subarray(at, end));
-      } catch {
-        refuse('the file is not text in UTF-8 or UTF-16, so it is no MusicXML file', { code: 'not-text' });
-      }
-      chunks.push({ char: chars, byte: at, ascii });
-      chars += text.length;
-      write(text);
+      if (unit === 1) handUtf8(write, at, end);
+      else hand(write, at, end, false);
       at = end;
       if (progress) progress(at, bytes.length);
     }
   }
 
+  // The last piece that starts at or before `offset`.
+  function pieceAt(offset) {
+    let low = 0;
+    let high = chunks.length - 1;
+    while (low < high) {
+      const middle = (low + high + 1) >> 1;
+      if (chunks[middle].char <= offset) low = middle;
+      else high = middle - 1;
+    }
+    return low;
+  }
+
   function byteAt(offset) {
     if (unit === 2) return textStart + 2 * offset;
-    let index = chunks.length - 1;
-    while (index > 0 && chunks[index].char > offset) index -= 1;
+    const index = pieceAt(offset);
     const chunk = chunks[index];
     if (!chunk) return textStart + offset;
     if (chunk.ascii) return chunk.byte + (offset - chunk.char);
@@ -100,16 +137,20 @@ function lineEndOf(codeAt, textStart, unit, length) {
   return '\n';
 }
 
-// True when bytes [start, end) are all below 0x80: four at a time where
-// they are aligned.
-function isAscii(bytes, start, end) {
+// The first byte at or after `start`, below `end`, that is not ASCII, or
+// `end`: four bytes at a time where they are aligned.
+function nextNonAscii(bytes, start, end) {
   let at = start;
-  while (at < end && (bytes.byteOffset + at) % 4 !== 0) if (bytes[at++] & 0x80) return false;
+  while (at < end && (bytes.byteOffset + at) % 4 !== 0) {
+    if (bytes[at] & 0x80) return at;
+    at += 1;
+  }
   const words = Math.floor((end - at) / 4);
   const view = new Uint32Array(bytes.buffer, bytes.byteOffset + at, words);
-  for (let i = 0; i < words; i += 1) if (view[i] & 0x80808080) return false;
-  for (at += words * 4; at < end; at += 1) if (bytes[at] & 0x80) return false;
-  return true;
+  let word = 0;
+  while (word < words && !(view[word] & 0x80808080)) word += 1;
+  for (at += word * 4; at < end; at += 1) if (bytes[at] & 0x80) return at;
+  return end;
 }
 
 // A chunk ends before a UTF-8 continuation byte never, and in UTF-16 never

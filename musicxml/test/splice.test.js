@@ -45,6 +45,7 @@ const FIXTURES = [
   { name: 'UTF-16, little-endian', bytes: utf16(BASE.replace('UTF-8', 'UTF-16').replace('Moderato', 'Moderato ♩'), true), keeps: ['Moderato ♩'] },
   { name: 'UTF-16, big-endian', bytes: utf16(BASE.replace('UTF-8', 'UTF-16'), false), keeps: [] },
   { name: 'a DOCTYPE with an internal subset', xml: BASE.replace('?>\n', '?>\n<!DOCTYPE score-partwise [\n  <!ATTLIST measure width CDATA #IMPLIED>\n  <!-- a > in a comment -->\n]>\n'), keeps: ['<!ATTLIST measure width CDATA #IMPLIED>'] },
+  { name: 'more than 64 runs of characters beyond ASCII before the changed places', xml: BASE.replace('<work>', `<!-- ${'é a '.repeat(100)}-->\n<work>`).replace('meno mosso', 'más lento ♩'), keeps: ['é a é a ', 'más lento ♩'] },
   { name: 'astral characters before every changed place', xml: BASE.replace('<work-title>Fixture</work-title>', '<work-title>Fugue 🎻😀</work-title>').replace('meno mosso', '🎺 meno mosso').replace('Moderato', 'Moderato 𝅘𝅥 = 100'), keeps: ['Fugue 🎻😀', '🎺 meno mosso'], title: 'Fugue 🎻😀' },
 ];
 
