@@ -1,7 +1,7 @@
 #include "tempo/fixed_log2.h"
 
 // round(2^31 / (1 + j/64)).
-const uint32_t RECIPROCAL_STEPS[64] = {
+const uint32_t RECIPROCAL_STEPS[OCTAVE_STEPS] = {
     0x80000000, 0x7E07E07E, 0x7C1F07C2, 0x7A44C6B0,
     0x78787878, 0x76B981DB, 0x75075075, 0x73615A24,
     0x71C71C72, 0x70381C0E, 0x6EB3E453, 0x6D3A06D4,
@@ -22,13 +22,12 @@ const uint32_t RECIPROCAL_STEPS[64] = {
 
 namespace {
 
-// The tables split the unit interval into 64 steps: an argument's top six
-// bits of fraction pick an entry, and a short series covers the rest, which
-// lies below 1/64: four terms for the logarithm, three for the power.
-constexpr int TABLE_BITS = 6;
+// An argument's top six bits of fraction pick a table's entry, and a short
+// series covers the rest, which lies below 1/64: four terms for the
+// logarithm, three for the power.
 
 // round(2^(j/64) x 2^31).
-constexpr uint32_t EXP2_STEPS[64] = {
+constexpr uint32_t EXP2_STEPS[OCTAVE_STEPS] = {
     0x80000000, 0x8164D1F4, 0x82CD8699, 0x843A28C4,
     0x85AAC368, 0x871F6197, 0x88980E81, 0x8A14D575,
     0x8B95C1E4, 0x8D1ADF5B, 0x8EA4398B, 0x9031DC43,
@@ -48,7 +47,7 @@ constexpr uint32_t EXP2_STEPS[64] = {
 };
 
 // round(log2(1 + j/64) x 2^32).
-constexpr uint32_t LOG2_STEPS[64] = {
+constexpr uint32_t LOG2_STEPS[OCTAVE_STEPS] = {
     0x00000000, 0x05B9E5A1, 0x0B5D69BB, 0x10EB38A0,
     0x1663F6FB, 0x1BC84241, 0x2118B11A, 0x2655D3C5,
     0x2B803474, 0x309857A0, 0x359EBC5B, 0x3A93DC98,
@@ -77,8 +76,8 @@ constexpr uint32_t INV_LN2_Q31 = 0xB8AA3B29;
 // next term would add less than 2^-30. A ramp asks for one power a record.
 uint64_t Exp2Mantissa(uint32_t fraction)
 {
-    const uint32_t step = EXP2_STEPS[fraction >> (32 - TABLE_BITS)];
-    const uint32_t rest = fraction & ((uint32_t{1} << (32 - TABLE_BITS)) - 1);
+    const uint32_t step = EXP2_STEPS[fraction >> (32 - OCTAVE_STEP_BITS)];
+    const uint32_t rest = fraction & ((uint32_t{1} << (32 - OCTAVE_STEP_BITS)) - 1);
     const uint32_t y = static_cast<uint32_t>((uint64_t{rest} * LN2_Q32) >> 32);
     const uint32_t y2 = static_cast<uint32_t>((uint64_t{y} * y) >> 32);
     const uint32_t y3 = static_cast<uint32_t>((uint64_t{y2} * y) >> 32);
@@ -88,24 +87,19 @@ uint64_t Exp2Mantissa(uint32_t fraction)
 
 }  // namespace
 
-// value = 2^k x m with m in [1, 2), taken to 32 bits; m = (1 + j/64)(1 + t)
-// with t below 1/64, and ln(1 + t) = t - t^2/2 + t^3/3 - t^4/4. The
-// reciprocal's rounding can leave t a little below 0, so t is signed.
+// value = 2^k (1 + j/64)(1 + t), and ln(1 + t) = t - t^2/2 + t^3/3 - t^4/4.
 int64_t Log2Fixed(uint64_t value)
 {
     if (value == 0)
         return 0;
-    const int k = 63 - __builtin_clzll(value);
-    const uint32_t m = static_cast<uint32_t>((value << (63 - k)) >> 32);
-    const uint32_t j = (m >> (31 - TABLE_BITS)) & ((1u << TABLE_BITS) - 1);
-    const int32_t t = static_cast<int32_t>(
-        static_cast<int64_t>((uint64_t{m} * RECIPROCAL_STEPS[j]) >> 31) - (int64_t{1} << 31));
+    const OctaveSplit split = SplitOctave(value);
+    const int32_t t = split.rest;
     const int32_t t2 = static_cast<int32_t>((int64_t{t} * t) >> 31);
     const int32_t t3 = static_cast<int32_t>((int64_t{t2} * t) >> 31);
     const int32_t t4 = static_cast<int32_t>((int64_t{t3} * t) >> 31);
     const int32_t ln = t - t2 / 2 + t3 / 3 - t4 / 4;
     const int64_t rest = (int64_t{ln} * INV_LN2_Q31) >> 30;
-    return int64_t{k} * LOG2_ONE + LOG2_STEPS[j] + rest;
+    return int64_t{split.exponent} * LOG2_ONE + LOG2_STEPS[split.step] + rest;
 }
 
 int32_t ScaleByExp2(int32_t base, int64_t exponent)

@@ -13,9 +13,36 @@
 
 constexpr int64_t LOG2_ONE = int64_t{1} << 32;
 
+// The tables split an octave into 64 steps.
+constexpr int OCTAVE_STEPS = 64;
+constexpr int OCTAVE_STEP_BITS = 6;
+
 // round(2^31 / (1 + j/64)), j = 0 to 63: the factor that takes a mantissa
 // of the j-th 64th of an octave to within 1/64 of 1.0.
-extern const uint32_t RECIPROCAL_STEPS[64];
+extern const uint32_t RECIPROCAL_STEPS[OCTAVE_STEPS];
+
+// A value >= 1 as 2^exponent (1 + step/64)(1 + rest): its octave, the 64th
+// of it that its top six bits of fraction pick, and what is left, a Q31
+// fraction below 1/64 (a little below 0 where the reciprocal's rounding
+// leaves it so). The mantissa is taken to 32 bits. Both the logarithm and
+// the runner's root start from it, the root for every record, so it is
+// inline.
+struct OctaveSplit {
+    int exponent;
+    uint32_t step;
+    int32_t rest;
+};
+
+inline OctaveSplit SplitOctave(uint64_t value)
+{
+    OctaveSplit split;
+    split.exponent = 63 - __builtin_clzll(value);
+    const uint32_t mantissa = static_cast<uint32_t>((value << (63 - split.exponent)) >> 32);
+    split.step = (mantissa >> (31 - OCTAVE_STEP_BITS)) & (OCTAVE_STEPS - 1);
+    split.rest = static_cast<int32_t>(
+        static_cast<int64_t>((uint64_t{mantissa} * RECIPROCAL_STEPS[split.step]) >> 31) - (int64_t{1} << 31));
+    return split;
+}
 
 // The fixed-point 1.0 of the fractions that the curves work in (Q62).
 constexpr uint64_t FRACTION_ONE = uint64_t{1} << 62;

@@ -9,13 +9,14 @@
 
 #include <stdint.h>
 
-constexpr int ROOT_TABLE_STEPS = 64;
+#include "tempo/fixed_log2.h"
+
 constexpr int MOST_ROOT = 3;
 constexpr int ROOT_DEFICITS = 63;  // d of a Q62 fraction from 1 down to 2^-62
 
 struct FractionRoot {
     // 2^(-r/q) (1 + j/64)^(1/q) in Q31, for r below q.
-    uint32_t steps[MOST_ROOT][ROOT_TABLE_STEPS];
+    uint32_t steps[MOST_ROOT][OCTAVE_STEPS];
     uint8_t wholeShift[ROOT_DEFICITS];  // s = d / q
     uint8_t stepRow[ROOT_DEFICITS];     // r = d % q
     // The series (1 + t)^(1/q) - 1 = c1 t + c2 t^2 + c3 t^3, in Q31.

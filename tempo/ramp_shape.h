@@ -22,3 +22,10 @@ inline constexpr const char* RAMP_SHAPE_NAMES[] = {
 
 constexpr int16_t RAMP_SHAPE_COUNT = sizeof RAMP_SHAPE_NAMES / sizeof RAMP_SHAPE_NAMES[0];
 static_assert(RAMP_RUNNER_3 == RAMP_SHAPE_COUNT - 1, "one RampShape for each row of RAMP_SHAPE_NAMES");
+
+// True for the shapes other than the straight line. A number that names no
+// shape lays the straight line, as RAMP_LINEAR does.
+constexpr bool IsCurvedShape(int32_t shape)
+{
+    return shape > RAMP_LINEAR && shape < RAMP_SHAPE_COUNT;
+}

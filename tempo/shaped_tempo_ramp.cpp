@@ -7,7 +7,7 @@
 void BuildShapedTempoRamp(const TempoSettings* settings, const SelectionRegion* region,
                           int16_t shape)
 {
-    if (shape <= RAMP_LINEAR || shape >= RAMP_SHAPE_COUNT) {
+    if (!IsCurvedShape(shape)) {
         BuildTempoRamp(settings, region);
         return;
     }

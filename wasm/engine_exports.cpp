@@ -80,7 +80,7 @@ WASM_EXPORT("ShapeTempoValue")
 int32_t WasmShapeTempoValue(int32_t shape, int32_t startValue, int32_t stopValue, int32_t position,
                             int32_t length)
 {
-    if (shape <= RAMP_LINEAR || shape >= RAMP_SHAPE_COUNT)
+    if (!IsCurvedShape(shape))
         return InterpolateTempoValue(startValue, stopValue, position, length);
     RampCurve curve;
     BeginRampCurve(&curve, static_cast<int16_t>(shape), startValue, stopValue, length);
@@ -93,7 +93,7 @@ void WasmBuildShapedTempoRamp(const TempoSettings* settings, const SelectionRegi
                               int32_t shape)
 {
     // A number past the 16-bit range names no shape either: the straight line.
-    const int16_t named = shape >= 0 && shape < RAMP_SHAPE_COUNT ? static_cast<int16_t>(shape) : 0;
+    const int16_t named = IsCurvedShape(shape) ? static_cast<int16_t>(shape) : int16_t{RAMP_LINEAR};
     BuildShapedTempoRamp(settings, region, named);
 }
 

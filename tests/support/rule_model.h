@@ -608,7 +608,7 @@ inline std::vector<std::string> CheckValues(const TempoSettings& settings,
 {
     std::vector<std::string> problems;
     const RampValues values = ValuesOf(settings);
-    const bool curved = shape > RAMP_LINEAR && shape < RAMP_SHAPE_COUNT;
+    const bool curved = IsCurvedShape(shape);
     bool hasLast = false;
     std::int32_t last = 0;
     for (const GridRecord& record : records) {
