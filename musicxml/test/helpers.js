@@ -52,7 +52,7 @@ export async function command(args) {
 
 /** Runs the command as its own process, as a user does. */
 export function commandProcess(args) {
-  const result = spawnSync(process.execPath, [COMMAND, ...args], { encoding: 'utf8', env: { ...process.env, OSTREL_TEMPO_WASM: WASM_PATH } });
+  const result = spawnSync(COMMAND, args, { encoding: 'utf8', env: { ...process.env, OSTREL_TEMPO_WASM: WASM_PATH } });
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };
 }
 
