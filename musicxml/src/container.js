@@ -1,13 +1,32 @@
 // The compressed MusicXML container (.mxl): a zip whose META-INF/container.xml
-// names the score's root file. Reading takes the first root file; writing
-// puts every entry back in its order, the "mimetype" entry first and stored
-// uncompressed as the format asks, with the root file's new bytes.
-import { unzipSync, zipSync } from 'fflate';
+// names the score's root file. Every .mxl is read as hostile (zip-reader.js
+// checks the archive before believing it), and only the two entries the
+// score needs are inflated: container.xml and the root file, each within
+// its limits. Writing puts every entry back in its order, the "mimetype"
+// entry first and stored uncompressed as the format asks, the root file
+// deflated anew, and every other entry as its own compressed bytes with its
+// headers' data, never inflated.
 import { SaxesParser } from 'saxes';
 
 import { refuse } from './errors.js';
+import { METHOD } from './zip-format.js';
+import { entryBytes, readArchive } from './zip-reader.js';
+import { copiedEntry, newEntry, zipPieces } from './zip-writer.js';
 
 const CONTAINER_PATH = 'META-INF/container.xml';
+const MIMETYPE_PATH = 'mimetype';
+const MIMETYPE = 'application/vnd.recordare.musicxml';
+
+/**
+ * What the score inside an .mxl may inflate to: at most `bytes`, and at most
+ * `ratio` times its compressed size. The benchmark's score (Fugue_1 to 2,000
+ * measures and 20 parts, 119 MB) inflates to 26 times its size as this
+ * writer deflates it and 30 times as zip -9 does, a score of nothing but
+ * rests to about 50 times; a zip bomb to about a thousand.
+ */
+export const SCORE_LIMITS = { bytes: 512 * 1024 ** 2, ratio: 200 };
+/** What container.xml, and a compressed mimetype entry, may inflate to: a few hundred bytes are theirs. */
+export const SMALL_ENTRY_LIMITS = { bytes: 64 * 1024, ratio: SCORE_LIMITS.ratio };
 
 /** True when the bytes begin like a zip archive. */
 export function looksLikeZip(bytes) {
@@ -15,23 +34,28 @@ export function looksLikeZip(bytes) {
 }
 
 /**
- * Opens a container: its entries (name → bytes, in the archive's order) and
- * the path of the score inside it.
+ * Opens a container: { rootPath (the score's path inside it), rootBytes
+ * (the root file's bytes), archive
+ * (as zip-reader.js reads it), mimetype (the mimetype entry's bytes when
+ * the archive keeps it compressed, otherwise null) }.
  */
 export function openContainer(bytes) {
-  let entries;
-  try {
-    entries = unzipSync(bytes);
-  } catch (error) {
-    refuse(`the file is not a readable .mxl (zip) archive: ${error && error.message}`);
-  }
-  const container = entries[CONTAINER_PATH];
+  const archive = readArchive(bytes);
+  const container = archive.byName.get(CONTAINER_PATH);
   if (!container)
-    refuse(`the .mxl archive has no ${CONTAINER_PATH}, which names the score inside it`);
-  const path = rootFilePath(container);
-  if (!path) refuse(`${CONTAINER_PATH} names no root file (<rootfile full-path="...">)`);
-  if (!entries[path]) refuse(`the .mxl archive has no ${path}, the root file that ${CONTAINER_PATH} names`);
-  return { entries, rootPath: path };
+    refuse(`the .mxl archive has no ${CONTAINER_PATH}, which names the score inside it`, { code: 'bad-archive' });
+  const path = rootFilePath(entryBytes(archive, container, SMALL_ENTRY_LIMITS, `${CONTAINER_PATH} inside the .mxl`));
+  if (!path) refuse(`${CONTAINER_PATH} names no root file (<rootfile full-path="...">)`, { code: 'bad-archive' });
+  const root = archive.byName.get(path);
+  if (!root) refuse(`the .mxl archive has no ${path}, the root file that ${CONTAINER_PATH} names`, { code: 'bad-archive' });
+  const mimetype = archive.byName.get(MIMETYPE_PATH);
+  const compressed = mimetype && mimetype.method !== METHOD.stored && path !== MIMETYPE_PATH;
+  return {
+    rootPath: path,
+    rootBytes: entryBytes(archive, root, SCORE_LIMITS, `the score inside the .mxl (${path})`),
+    archive,
+    mimetype: compressed ? entryBytes(archive, mimetype, SMALL_ENTRY_LIMITS, `the ${MIMETYPE_PATH} entry inside the .mxl`) : null,
+  };
 }
 
 // The full-path of the container's first <rootfile>.
@@ -45,7 +69,7 @@ function rootFilePath(bytes) {
   const parser = new SaxesParser({ position: true });
   let path = null;
   parser.on('opentag', (node) => {
-    if (node.name === 'rootfile' && path === null) path = node.attributes['full-path'] ?? '';
+    if (node.name === 'rootfile' && path === null) path = Object.hasOwn(node.attributes, 'full-path') ? node.attributes['full-path'] : '';
   });
   parser.on('error', (error) => {
     refuse(`${CONTAINER_PATH} is not well-formed XML: line ${parser.line}, column ${parser.column + 1}: ${String(error.message).replace(/^\d+:\d+: /, '')}`, { code: 'malformed' });
@@ -54,31 +78,37 @@ function rootFilePath(bytes) {
   return path;
 }
 
-/** The archive again, with `rootBytes` in place of the score. */
-export function writeContainer(container, rootBytes) {
-  const files = {};
-  const names = Object.keys(container.entries);
-  const ordered = names.includes('mimetype') ? ['mimetype', ...names.filter((n) => n !== 'mimetype')] : names;
-  for (const name of ordered) {
-    const data = name === container.rootPath ? rootBytes : container.entries[name];
-    // Fixed times keep two writes of the same score byte-identical.
-    files[name] = [data, { level: name === 'mimetype' ? 0 : 6, mtime: new Date(1980, 0, 1) }];
-  }
-  return zipSync(files);
-}
+const asPieces = (bytes) => (bytes instanceof Uint8Array ? [bytes] : bytes);
 
-const MIMETYPE = 'application/vnd.recordare.musicxml';
+/**
+ * The archive again, with `root` (the new bytes of the score, one array or a
+ * list of pieces) in place of the score: a list of pieces to write in turn.
+ * The mimetype entry comes first and stored; the score is deflated, dated
+ * as every entry made here is; every other entry is copied as it is.
+ */
+export function writeContainer(container, root) {
+  const { archive, rootPath } = container;
+  const mimetype = archive.entries.filter((entry) => entry.name === MIMETYPE_PATH);
+  const entries = [...mimetype, ...archive.entries.filter((entry) => entry.name !== MIMETYPE_PATH)];
+  return zipPieces(entries.map((entry) => {
+    const stored = entry.name === MIMETYPE_PATH;
+    if (entry.name === rootPath) return newEntry(entry.nameBytes, asPieces(root), { stored, like: entry });
+    if (stored && container.mimetype) return newEntry(entry.nameBytes, [container.mimetype], { stored, like: entry });
+    return copiedEntry(archive, entry);
+  }), archive.comment);
+}
 
 function attributeText(text) {
   return String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/"/g, '&quot;');
 }
 
 /**
- * A new compressed MusicXML archive holding `rootBytes` as `rootPath`: the
- * "mimetype" entry first and stored, META-INF/container.xml naming the root
- * file, then the root file.
+ * A new compressed MusicXML archive holding `root` (one array or a list of
+ * pieces) as `rootPath`: the "mimetype" entry first and stored,
+ * META-INF/container.xml naming the root file, then the root file. A list
+ * of pieces to write in turn.
  */
-export function buildContainer(rootPath, rootBytes) {
+export function buildContainer(rootPath, root) {
   const container = `<?xml version="1.0" encoding="UTF-8"?>
 <container>
   <rootfiles>
@@ -86,11 +116,10 @@ export function buildContainer(rootPath, rootBytes) {
   </rootfiles>
 </container>
 `;
-  const mtime = new Date(1980, 0, 1);
   const encoder = new TextEncoder();
-  const files = {};
-  files.mimetype = [encoder.encode(MIMETYPE), { level: 0, mtime }];
-  files[CONTAINER_PATH] = [encoder.encode(container), { level: 6, mtime }];
-  files[rootPath] = [rootBytes, { level: 6, mtime }];
-  return zipSync(files);
+  return zipPieces([
+    newEntry(encoder.encode(MIMETYPE_PATH), [encoder.encode(MIMETYPE)], { stored: true }),
+    newEntry(encoder.encode(CONTAINER_PATH), [encoder.encode(container)]),
+    newEntry(encoder.encode(rootPath), asPieces(root)),
+  ]);
 }

@@ -110,7 +110,7 @@ export function scoreOpening(score, count) {
 
 /** The score's bytes in its own format, in one array. */
 export function serializeScore(score) {
-  return joinPieces(writtenPieces(score));
+  return joinPieces(scorePieces(score));
 }
 
 function checkRegion(score, region) {

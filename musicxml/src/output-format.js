@@ -4,7 +4,6 @@
 import { basename, extname } from 'node:path';
 
 import { buildContainer, writeContainer } from './container.js';
-import { joinPieces } from './source-bytes.js';
 
 export const OUTPUT_EXTENSIONS = ['.musicxml', '.xml', '.mxl'];
 
@@ -26,10 +25,10 @@ function rootFileName(outName) {
  * The pieces of the file to write in `format` from the pieces of the root
  * file (the score's MusicXML text): those pieces themselves for plain
  * MusicXML; for an archive, the score's own archive again with the new root
- * file when it came in one (its other entries kept), otherwise a new archive.
+ * file when it came in one (its other entries kept as their compressed
+ * bytes), otherwise a new archive. Never one array of the whole.
  */
 export function scoreFilePieces(rootPieces, format, container, outName) {
   if (format === 'musicxml') return rootPieces;
-  const root = joinPieces(rootPieces);
-  return [container ? writeContainer(container, root) : buildContainer(rootFileName(outName), root)];
+  return container ? writeContainer(container, rootPieces) : buildContainer(rootFileName(outName), rootPieces);
 }

@@ -32,7 +32,7 @@ export function openScoreDocument(bytes, fileName, { onProgress, notes = false }
       return this.reading.after ?? this.reading.tempoMarks;
     },
   };
-  readInto(score, container ? container.entries[container.rootPath] : data, onProgress);
+  readInto(score, container ? container.rootBytes : data, onProgress);
   return score;
 }
 
@@ -83,7 +83,7 @@ export function settleScore(score) {
   if (!score.edits) return;
   const bytes = joinPieces(rootPieces(score));
   score.edits = null;
-  if (score.container) score.container = { ...score.container, entries: { ...score.container.entries, [score.container.rootPath]: bytes } };
+  if (score.container) score.container = { ...score.container, rootBytes: bytes };
   readInto(score, bytes);
 }
 
@@ -96,7 +96,7 @@ export function rootPieces(score) {
 /** The score's bytes in the format it came in, as pieces to write one after another. */
 export function scorePieces(score) {
   const pieces = rootPieces(score);
-  return score.container ? [writeContainer(score.container, joinPieces(pieces))] : pieces;
+  return score.container ? writeContainer(score.container, pieces) : pieces;
 }
 
 /**
