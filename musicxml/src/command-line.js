@@ -6,7 +6,7 @@
 import { parseArgs } from 'node:util';
 
 import { refuse } from './errors.js';
-import { AFTER_FORMS, FROM_FORMS, POSITION_FORMS, SHAPE_FORMS, TEMPO_FORMS, TO_FORMS, parseAfterAction, parseShape, parseTempo } from './options.js';
+import { AFTER_FORMS, FROM_FORMS, POSITION_FORMS, SHAPE_FORMS, TEMPO_FORMS, TO_FORMS, checkMarkText, parseAfterAction, parseShape, parseTempo } from './options.js';
 import { OUTPUT_EXTENSIONS, formatOfName } from './output-format.js';
 
 export const USAGE = `usage:
@@ -177,13 +177,15 @@ function checkFiles(command, files, options) {
 }
 
 // The values' forms and ranges, which need no score: the tempi, the
-// after-action, and the form of the region's ends (whether a measure or a
-// position is in the score is for the score to say).
+// after-action, the shape, the characters of the mark's text, and the form
+// of the region's ends (whether a measure or a position is in the score is
+// for the score to say).
 function checkValues(options) {
   if (options.start !== undefined) parseTempo(options.start, 'start');
   if (options.stop !== undefined) parseTempo(options.stop, 'stop');
   if (options.after !== undefined) parseAfterAction(options.after);
   if (options.shape !== undefined) parseShape(options.shape);
+  if (options.text !== undefined) checkMarkText(options.text);
   if (options.from !== undefined) checkRegionEnd(options.from, '--from', FROM_FORMS, false);
   if (options.to !== undefined) checkRegionEnd(options.to, '--to', TO_FORMS, true);
 }

@@ -5,7 +5,8 @@
 // caller that shows it at its own control (the page) rather than by its
 // text:
 //   field  'start' or 'stop' (a tempo), 'shape', 'startMeasure',
-//          'startPosition', 'endMeasure' or 'endPosition' (the region), or null
+//          'startPosition', 'endMeasure' or 'endPosition' (the region),
+//          'text' (the text shown at the first new mark), or null
 //   code   what is wrong with it:
 //          'out-of-range'     a tempo outside the dialog's range
 //          'same-tempo'       the stop tempo is as fast as the start
@@ -16,6 +17,8 @@
 //          'no-such-measure'  a measure the score does not have
 //          'no-such-position' a position outside its measure
 //          'start-after-end'  the region starts after it ends
+//          'forbidden-character' a text holding a character that XML
+//                             cannot hold (a control character, say)
 //          or null
 
 const REFUSAL = 'OstrelTempoRefusal';

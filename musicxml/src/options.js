@@ -7,6 +7,8 @@
 //                  or a beat of the measure's time signature: beat2, beat2.5
 //   after          none, stop or start
 //   shape          linear, exponential, ease-in, ease-out, ease-in-out, runner2 or runner3
+//   a mark's text  any text that XML can hold: no control character but
+//                  tab, line feed and carriage return
 // Measures are named by their numbers as the score writes them.
 import {
   AFTER_ACTION_NAMES,
@@ -26,6 +28,7 @@ import {
   TEMPO_MIN_BPM,
 } from './engine-constants.js';
 import { refuse } from './errors.js';
+import { codePointName } from './terminal-text.js';
 import { END_OF_MEASURE, TICKS_PER_QUARTER, gcd } from './ticks.js';
 
 export { AFTER_ACTION_NAMES, RAMP_SHAPE_NAMES, TEMPO_MAX_BPM, TEMPO_MIN_BPM };
@@ -109,6 +112,23 @@ export function parseShape(text) {
   const shape = RAMP_SHAPE_NAMES.indexOf(String(text).trim());
   if (shape < 0) refuse(`"${text}" is no shape of a ramp; valid forms: ${SHAPE_FORMS}`, { field: 'shape', code: 'no-such-shape' });
   return shape;
+}
+
+// The characters that XML 1.0 allows nowhere, not even as a character
+// reference: the C0 controls but tab, line feed and carriage return, U+FFFE,
+// U+FFFF, and a surrogate that is not half of a pair (with the u flag a pair
+// is one code point, which the class does not hold).
+const NOT_IN_XML = /[\x00-\x08\x0b\x0c\x0e-\x1f\ud800-\udfff\ufffe\uffff]/u;
+
+/**
+ * The text to show at the first new mark, as it is; refused when it holds a
+ * character that no XML file can hold, naming the first such character.
+ */
+export function checkMarkText(text) {
+  const found = NOT_IN_XML.exec(String(text));
+  if (found)
+    refuse(`the text "${text}" holds ${codePointName(found[0].codePointAt(0))}, a character that no MusicXML file can hold; give the text without it`, { field: 'text', code: 'forbidden-character' });
+  return text;
 }
 
 /**

@@ -3,6 +3,12 @@
 // ("ostrel-tempo: reading big.musicxml … 40%"), otherwise a few plain lines
 // (at most one a quarter of the work), and at the end "… done in 3.2 s".
 // The clock and the stream are handed in, so that tests need no timing.
+//
+// The line's carriage return and line break are its own, so it writes to the
+// stream itself and shows every control character of its label (a path
+// holds what its maker chose) as an escape: a line break or a carriage
+// return in a path would otherwise break the line that updates in place.
+import { visibleText } from './terminal-text.js';
 
 const PROGRESS_DELAY_MS = 1000;
 
@@ -34,7 +40,7 @@ export function createProgress({ stream, clock = () => Date.now(), quiet = false
 
   function start(label) {
     const began = clock();
-    const line = `${prefix}: ${label} …`;
+    const line = `${prefix}: ${visibleText(label)} …`;
     let shown = false;
     let lastPercent = -1;
     let ended = false;

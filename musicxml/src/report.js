@@ -1,6 +1,9 @@
 // What the command prints: the tempo map as a table, and one line on what a
-// ramp or a removal did.
+// ramp or a removal did. The score's texts go in as they are: the command
+// shows their control characters as escapes when it writes them out
+// (terminal-text.js), and the table is laid out as they will show.
 import { AFTER_ACTION_NAMES, describeRegion, describeTempo, removedCountMessage } from './options.js';
+import { terminalText } from './terminal-text.js';
 
 function round(number, places) {
   const factor = 10 ** places;
@@ -40,12 +43,22 @@ export function formatTempoMap(score, rows) {
   const lines = withWrittenBpm(score, rows).map((row) => [
     row.number, round(row.beat, 3), row.bpm, String(row.position), row.part, row.text,
   ]);
-  const widths = header.map((h, i) => Math.max(h.length, ...lines.map((l) => l[i].length)));
-  const format = (cells) => cells.map((c, i) => (i < 4 ? c.padStart(widths[i]) : c.padEnd(widths[i]))).join('  ').trimEnd();
+  // Each cell's width as it will show; folded, not spread, since a score can
+  // hold more marks than a call takes arguments.
+  const cellWidths = (cells) => cells.map((cell) => terminalText(cell).length);
+  const lineWidths = lines.map(cellWidths);
+  const widths = header.map((h, i) => lineWidths.reduce((widest, w) => Math.max(widest, w[i]), h.length));
+  const format = (cells, shown = cellWidths(cells)) => cells
+    .map((cell, i) => {
+      const blanks = ' '.repeat(widths[i] - shown[i]);
+      return i < 4 ? blanks + cell : cell + blanks;
+    })
+    .join('  ')
+    .trimEnd();
   const title = score.title ? `"${score.title}", ` : '';
   const summary = `${title}${score.measures.length} measures, ${score.parts.length} part${score.parts.length === 1 ? '' : 's'}, ${rows.length} tempo mark${rows.length === 1 ? '' : 's'}`;
   if (!rows.length) return `${summary}\n`;
-  return `${summary}\n${format(header)}\n${lines.map(format).join('\n')}\n`;
+  return `${summary}\n${format(header)}\n${lines.map((cells, i) => format(cells, lineWidths[i])).join('\n')}\n`;
 }
 
 /** The line on a ramp: { start, stop, afterAction, shape (its name) } and what it wrote. */

@@ -20,7 +20,9 @@ import {
   removedCountMessage,
 } from '../src/index.js';
 import { parseCommandLine } from '../src/command-line.js';
-import { engine } from './helpers.js';
+import { checkMarkText } from '../src/options.js';
+import { openScore, rampRegion } from '../src/index.js';
+import { attributes, engine, note, scoreXml } from './helpers.js';
 
 function refusal(action) {
   try {
@@ -159,3 +161,51 @@ const COMMAND_LINES = [
 ];
 for (const [name, args, expected] of COMMAND_LINES)
   test(`command line: ${name}`, () => assert.deepEqual(parseCommandLine(args), expected));
+
+// The text shown at the first new mark: whatever XML can hold goes as it
+// is; a character that no XML file can hold (not even as a character
+// reference) is refused, named by its code point, about the text's field.
+const MARK_TEXTS = ['accel.', 'poco\ta\tpoco', 'two\nlines\r\n', 'più mosso ♩ = 𝅘𝅥 ', 'C1 \u0085\u009b and DEL \u007f', ''];
+const FORBIDDEN_MARK_TEXTS = [
+  ['NUL', 'a\u0000b', 'U+0000'],
+  ['SOH', '\u0001', 'U+0001'],
+  ['backspace', 'accel.\b', 'U+0008'],
+  ['vertical tab', 'a\u000bb', 'U+000B'],
+  ['form feed', 'a\u000cb', 'U+000C'],
+  ['shift out', 'a\u000eb', 'U+000E'],
+  ['ESC, the first of two', 'a\u001b[2J\u0007', 'U+001B'],
+  ['unit separator', '\u001f', 'U+001F'],
+  ['U+FFFE', 'a\ufffe', 'U+FFFE'],
+  ['U+FFFF', '\uffff', 'U+FFFF'],
+  ['a lone high surrogate', 'a\ud834b', 'U+D834'],
+  ['a lone low surrogate', 'a\udd1e', 'U+DD1E'],
+  ['a pair the wrong way round', '\udd1e\ud834', 'U+DD1E'],
+];
+test('mark texts that XML can hold are taken as they are', () => {
+  for (const text of MARK_TEXTS) assert.equal(checkMarkText(text), text, JSON.stringify(text));
+});
+for (const [name, text, named] of FORBIDDEN_MARK_TEXTS)
+  test(`mark text refused: ${name}`, () => {
+    let refused = null;
+    try {
+      checkMarkText(text);
+    } catch (error) {
+      refused = error;
+    }
+    assert.ok(refused && isRefusal(refused), 'a refusal');
+    assert.equal(refused.message, `the text "${text}" holds ${named}, a character that no MusicXML file can hold; give the text without it`);
+    assert.deepEqual([refused.field, refused.code], ['text', 'forbidden-character']);
+    // The command line refuses it before any file is read.
+    const args = ['ramp', 'a.xml', 'b.xml', '--from', '1', '--to', '2', '--start', 'quarter=60', '--stop', 'quarter=70', '--text', text];
+    assert.match(refusal(() => parseCommandLine(args)), new RegExp(named.replace('+', '\\+')));
+  });
+
+// The writer refuses it too, for a caller that never parsed a command line.
+test('a ramp with a mark text that XML cannot hold is refused by the writer itself', async () => {
+  const xml = scoreXml([[`${attributes(1)}${note(4, { type: 'whole' })}`, note(4, { type: 'whole' })]]);
+  const score = openScore(new TextEncoder().encode(xml), 'fixture.musicxml');
+  const region = parseRegion(score.measures, '1', '2');
+  const ramp = { region, start: parseTempo('quarter=60'), stop: parseTempo('quarter=90', 'stop'), afterAction: 1, text: 'accel.\u001b[5m' };
+  const loaded = await engine();
+  assert.match(refusal(() => rampRegion(score, loaded, ramp)), /holds U\+001B/);
+});

@@ -6,6 +6,7 @@ import { test } from 'node:test';
 
 import { createProgress, formatSeconds } from '../src/progress.js';
 import { formatTempoMap } from '../src/report.js';
+import { terminalText, visibleText } from '../src/terminal-text.js';
 import { readFailure, writeFailure } from '../src/files.js';
 
 const SCORE = {
@@ -146,4 +147,71 @@ test('file messages name the user\'s path and say what is wrong in words', () =>
     [readFailure('/music/a.mxl', error('EACCES')), 'cannot read /music/a.mxl: permission denied'],
   ];
   for (const [got, expected] of rows) assert.equal(got, expected);
+});
+
+// What a terminal would act on is shown as an escape; everything else, a
+// backslash included, reads as it is, and every escape reads back one way.
+const SHOWN_TEXTS = [
+  ['a window title sequence', '\u001b]0;owned\u0007', '\\x1b]0;owned\\x07'],
+  ['a cursor move and a clear', 'a\u001b[2J\u001b[H', 'a\\x1b[2J\\x1b[H'],
+  ['NUL, backspace, tab, CR, unit separator', '\u0000\b\t\r\u001f', '\\x00\\x08\\x09\\x0d\\x1f'],
+  ['a line break, when not kept', 'one\ntwo', 'one\\x0atwo'],
+  ['DEL and the C1 controls, CSI among them', '\u007f\u0080\u0085\u009b[31m\u009f', '\\x7f\\x80\\x85\\x9b[31m\\x9f'],
+  ['the bidirectional controls', 'evil\u202elmx.exe \u202a\u202b\u202c\u202d \u2066\u2067\u2068\u2069', 'evil\\u202elmx.exe \\u202a\\u202b\\u202c\\u202d \\u2066\\u2067\\u2068\\u2069'],
+  ['letters, marks and symbols beyond ASCII', 'Fugue für Orgel ♩ = 60 𝄞 \u00a0\u200e\u2028', 'Fugue für Orgel ♩ = 60 𝄞 \u00a0\u200e\u2028'],
+  ['a Windows path', 'C:\\Users\\me\\score.mxl', 'C:\\Users\\me\\score.mxl'],
+  ['a backslash that could start an escape', 'C:\\xfiles\\unit \\\\server', 'C:\\\\xfiles\\\\unit \\\\\\server'],
+  ['the text of an escape, typed', 'a\\x1b', 'a\\\\x1b'],
+  ['a backslash before a control character', 'a\\\u001b', 'a\\\\\\x1b'],
+  ['a backslash at the end', 'end\\', 'end\\'],
+];
+for (const [name, text, shown] of SHOWN_TEXTS)
+  test(`shown on a terminal: ${name}`, () => assert.equal(visibleText(text), shown));
+
+// The escapes read back to the text, one way only.
+function readBack(shown) {
+  return shown.replace(/\\(\\|x([0-9a-f]{2})|u([0-9a-f]{4}))/g, (all, what, byte, wide) => (what === '\\' ? '\\' : String.fromCharCode(parseInt(byte ?? wide, 16))));
+}
+test('every shown text reads back as it was', () => {
+  const texts = [...SHOWN_TEXTS.map(([, text]) => text), '\\\\x', '\\u202e\u202e', '\\\n\\n', 'x\\', '\\\\\\'];
+  for (const text of texts) assert.equal(readBack(visibleText(text)), text, JSON.stringify(text));
+});
+
+test('the command\'s own text keeps its line breaks, and only those', () => {
+  assert.equal(terminalText('a\u001b[1mb\nc\r\td\n'), 'a\\x1b[1mb\nc\\x0d\\x09d\n');
+  assert.equal(visibleText('a\nb\u001b', '\n'), 'a\nb\\x1b');
+});
+
+// A cell with control characters is laid out as it will show, every column
+// still in line.
+test('the tempo map lines its columns up as the terminal shows them', () => {
+  const rows = [
+    { ...ROWS[0], bpmText: '60', number: '1\u001b[2J', part: 'P\u009b1', text: 'Lento\u0007' },
+    { ...ROWS[1], bpmText: '64' },
+  ];
+  const shown = terminalText(formatTempoMap({ ...SCORE, title: 'T\u001b]0;x\u0007' }, rows)).split('\n');
+  assert.deepEqual(shown, [
+    '"T\\x1b]0;x\\x07", 2 measures, 1 part, 2 tempo marks',
+    ' measure  beat  quarter bpm  position  part    text',
+    '1\\x1b[2J     1           60         0  P\\x9b1  Lento\\x07',
+    '       2   1.5           64       512  P1',
+    '',
+  ]);
+});
+
+test('the tempo map has room for more marks than a call takes arguments', () => {
+  const many = Array.from({ length: 200000 }, (_, i) => ({ ...ROWS[1], bpmText: '64', number: String(i + 1) }));
+  const table = formatTempoMap(SCORE, many).split('\n');
+  assert.equal(table.length, many.length + 3);
+  assert.equal(table.at(-2), ' 200000   1.5           64       512  P1');
+});
+
+test('progress shows its label\'s control characters, its carriage returns its own', () => {
+  const stream = recorder(true);
+  const clock = manualClock();
+  const task = createProgress({ stream, clock, prefix: 'p' }).start('reading a\rb\n\u001b[2J.musicxml');
+  clock.now = 1000;
+  task.update(1, 2);
+  task.end();
+  assert.equal(stream.text, '\rp: reading a\\x0db\\x0a\\x1b[2J.musicxml … 50%\rp: reading a\\x0db\\x0a\\x1b[2J.musicxml … done in 1.0 s\n');
 });
