@@ -9,13 +9,13 @@
 // 2 a bad command line, with every option value that needs no score to
 // judge; 3 a fault of the command itself (reported without a stack trace
 // unless OSTREL_DEBUG is set).
-import { readFileSync, realpathSync, statSync } from 'node:fs';
+import { readFileSync, realpathSync } from 'node:fs';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { USAGE, parseCommandLine } from './command-line.js';
 import { refuse } from './errors.js';
-import { checkOutput, readInput, writeAtomically } from './files.js';
+import { checkOutput, readInput, readPermissions, writeAtomically } from './files.js';
 import {
   checkTempi,
   isRefusal,
@@ -33,6 +33,7 @@ import {
 import { formatOfName, scoreFilePieces } from './output-format.js';
 import { createProgress } from './progress.js';
 import { describeRamp, describeRemoval, formatTempoMap } from './report.js';
+import { terminalText } from './terminal-text.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const DEFAULT_ENGINE = join(here, '..', '..', 'build', 'native', 'wasm', 'ostrel-tempo.wasm');
@@ -63,7 +64,15 @@ async function readEngine() {
   } catch {
     refuse(`the tempo engine ${path} is not built; scripts/ostrel-tempo builds it (or: cmake --preset native && cmake --build --preset native --target ostrel_tempo_wasm)`);
   }
-  return loadEngine(bytes);
+  try {
+    return await loadEngine(bytes);
+  } catch (error) {
+    // Node's trap handler reserves 10 GB of address space for the engine's
+    // memory; bin/ostrel-tempo.js starts Node without it.
+    if (error instanceof RangeError && /memory/i.test(error.message))
+      refuse(`the tempo engine's memory cannot be reserved under this process's address-space limit; run the command as musicxml/bin/ostrel-tempo.js, or give node --disable-wasm-trap-handler`);
+    throw error;
+  }
 }
 
 function sameFile(a, b) {
@@ -124,9 +133,20 @@ async function run(args, out, progress) {
   const format = options.inPlace ? score.format : formatOfName(output);
   // The root file's pieces, in the archive IN came in, or a new one, or none.
   const pieces = scoreFilePieces(rootFilePieces(score), format, score.container, output);
-  writeAtomically(output, pieces, { mode: options.inPlace ? statSync(input).mode & 0o7777 : undefined, onProgress: writing.update });
+  // A new OUT takes IN's permissions, never wider ones; OUT that is there
+  // (IN itself, with --in-place) keeps its own.
+  await writeAtomically(output, pieces, { newPermissions: readPermissions(input), onProgress: writing.update });
   writing.end();
   out.write(message);
+}
+
+// A stream that shows every control character written to it as an escape,
+// but the line breaks: the table, the summaries and every message embed a
+// score's texts, paths and the values typed, and all of them pass here, so
+// none reaches the terminal raw. (The progress lines write their own
+// carriage returns, and show their labels themselves.)
+function escapeControls(stream) {
+  return { write: (text) => stream.write(terminalText(text)) };
 }
 
 /**
@@ -141,21 +161,22 @@ export async function runCommand(args, out = process.stdout, err = process.stder
     reporter = createProgress({ stream: err, clock, quiet });
     return reporter;
   };
+  const messages = escapeControls(err);
   try {
-    await run(args, out, progress);
+    await run(args, escapeControls(out), progress);
     return 0;
   } catch (error) {
     if (reporter) reporter.interrupt();
     if (error && error.name === COMMAND_LINE_ERROR) {
-      err.write(`ostrel-tempo: ${error.message}\n`);
+      messages.write(`ostrel-tempo: ${error.message}\n`);
       return 2;
     }
     if (isRefusal(error)) {
-      err.write(`ostrel-tempo: ${error.message}\n`);
+      messages.write(`ostrel-tempo: ${error.message}\n`);
       return 1;
     }
     const detail = process.env.OSTREL_DEBUG ? `\n${error && error.stack}` : '';
-    err.write(`ostrel-tempo: internal error, nothing was written: ${error && error.message}${detail}\n`);
+    messages.write(`ostrel-tempo: internal error, nothing was written: ${error && error.message}${detail}\n`);
     return 3;
   }
 }

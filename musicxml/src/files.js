@@ -1,12 +1,51 @@
 // Reading IN and writing OUT for the command, with messages that name the
 // user's paths (never a temporary file's) and say what is wrong in words:
 // "it is a folder", "no such folder", "permission denied", "read-only".
+//
 // OUT is written through a temporary file beside it and a rename, so it is
-// either the whole new file or untouched, and nothing is left behind.
-import { closeSync, fsyncSync, openSync, readFileSync, renameSync, statSync, unlinkSync, writeSync } from 'node:fs';
-import { basename, dirname, join } from 'node:path';
+// either the whole new file or untouched, and nothing is left behind: not
+// on an error, and not on SIGINT, SIGTERM or SIGHUP either, which remove the
+// temporary file before the command ends. An OUT that is a symbolic link
+// stays one: the file at the end of its links takes the new bytes, as an
+// editor writes through a link, for a link says that its name is that file.
+// OUT keeps the permissions of the file it replaces; a new OUT takes IN's,
+// which the umask may narrow but nothing widens.
+import { randomBytes } from 'node:crypto';
+import {
+  closeSync,
+  fchmodSync,
+  fsync,
+  lstatSync,
+  openSync,
+  readFileSync,
+  readlinkSync,
+  realpathSync,
+  renameSync,
+  statSync,
+  unlinkSync,
+  writev,
+} from 'node:fs';
+import { constants } from 'node:os';
+import { basename, dirname, join, resolve } from 'node:path';
 
 import { refuse } from './errors.js';
+
+// The longest file name, in bytes, that Linux's file systems take (NAME_MAX).
+const NAME_BYTES = 255;
+// The links followed before a chain of them is taken for a loop, as the
+// kernel counts them.
+const MOST_LINKS = 40;
+// The permission bits of a mode: a score file has no set-id or sticky bit.
+const PERMISSIONS = 0o777;
+// Permissions for a new OUT when IN's cannot be read: the owner's only.
+const PRIVATE = 0o600;
+// Bytes handed to one write: a few MB, so that a signal is handled and the
+// progress moves between two writes; and the most buffers in one (IOV_MAX).
+const WRITE_BYTES = 4 * 1024 * 1024;
+const WRITE_BUFFERS = 1024;
+// The signals that end the command while a temporary file exists; the
+// command then ends with 128 + the signal's number, as a shell reports it.
+const STOPPING_SIGNALS = ['SIGINT', 'SIGTERM', 'SIGHUP'];
 
 // What stands at a path: 'folder', 'file', 'missing', or 'blocked' when a
 // file stands where a folder of the path should be.
@@ -54,6 +93,8 @@ export function writeFailure(path, error, folderKind) {
   if (code === 'ENOENT') return `cannot write in ${folderName(folder)}: permission denied (it takes no new files)`;
   if (code === 'ENOSPC') return `cannot write ${path}: no space left on the disk`;
   if (code === 'EDQUOT') return `cannot write ${path}: disk quota exceeded`;
+  if (code === 'ENAMETOOLONG') return `cannot write ${path}: its name is too long (a file name takes at most ${NAME_BYTES} bytes)`;
+  if (code === 'ELOOP') return `cannot write ${path}: its symbolic links run in a loop`;
   return `cannot write ${path}: ${systemWords(error)}`;
 }
 
@@ -66,8 +107,65 @@ export function readInput(path) {
   }
 }
 
-function temporaryPath(path, what = 'tmp') {
-  return join(dirname(path), `.${basename(path)}.${process.pid}.${Date.now()}.${what}`);
+/**
+ * The permissions of the file at `path`, for a new OUT made from it; the
+ * owner's only if it cannot be told (it is gone since it was read).
+ */
+export function readPermissions(path) {
+  try {
+    return statSync(path).mode & PERMISSIONS;
+  } catch {
+    return PRIVATE;
+  }
+}
+
+function systemError(code) {
+  return Object.assign(new Error(code), { code });
+}
+
+function isLink(path) {
+  try {
+    return lstatSync(path).isSymbolicLink();
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * The file that writing `path` replaces: `path` itself, or, when it is a
+ * symbolic link, the file at the end of its chain of links (which need not
+ * exist yet). Each link is read from its folder's real place, as the
+ * kernel follows it, so that a ".." in it goes where the kernel goes.
+ */
+export function linkTarget(path) {
+  let current = path;
+  for (let links = 0; isLink(current); links += 1) {
+    if (links === MOST_LINKS) refuse(writeFailure(path, systemError('ELOOP')));
+    current = resolve(realpathSync(dirname(current)), readlinkSync(current));
+  }
+  return current;
+}
+
+// The start of `name` that takes at most `bytes` bytes of UTF-8, cut
+// between two characters, never inside one.
+function cutName(name, bytes) {
+  const encoded = Buffer.from(name);
+  if (encoded.length <= bytes) return name;
+  let end = bytes;
+  while (end > 0 && (encoded[end] & 0xc0) === 0x80) end -= 1;
+  return encoded.subarray(0, end).toString();
+}
+
+/**
+ * A hidden name beside `path` for a file of the command's own (`what`:
+ * 'tmp' or 'probe'), unique to this process and call, and no longer than a
+ * file name can be, for any name that `path` can have: OUT's name is cut to
+ * leave room for the rest.
+ */
+export function temporaryPath(path, what = 'tmp') {
+  const tail = `.${process.pid}.${randomBytes(4).toString('hex')}.${what}`;
+  const head = cutName(basename(path), NAME_BYTES - 1 - Buffer.byteLength(tail));
+  return join(dirname(path), `.${head}${tail}`);
 }
 
 function removeQuietly(path) {
@@ -78,53 +176,156 @@ function removeQuietly(path) {
   }
 }
 
+function closeQuietly(fd) {
+  if (fd === undefined) return;
+  try {
+    closeSync(fd);
+  } catch {
+    // The write's own error is the one to tell.
+  }
+}
+
 /**
- * Checks, before any work, that `path` can be written: it is no folder, and
- * a file can be made beside it (one is made and removed again).
+ * Checks, before any work, that `path` can be written: it is no folder, its
+ * name is one a file can have, and a file can be made beside it (one is
+ * made and removed again), or beside the file that its links end at.
  */
 export function checkOutput(path) {
-  if (kindOf(path) === 'folder') refuse(`cannot write ${path}: it is a folder; OUT names the file to write`);
-  const probe = temporaryPath(path, 'probe');
+  const target = linkTarget(path);
+  if (kindOf(target) === 'folder') refuse(`cannot write ${target}: it is a folder; OUT names the file to write`);
+  if (Buffer.byteLength(basename(target)) > NAME_BYTES) refuse(writeFailure(target, systemError('ENAMETOOLONG')));
+  const probe = temporaryPath(target, 'probe');
   try {
     closeSync(openSync(probe, 'wx'));
   } catch (error) {
-    refuse(writeFailure(path, error, kindOf(dirname(path))));
+    refuse(writeFailure(target, error, kindOf(dirname(target))));
   }
   removeQuietly(probe);
 }
 
 /**
- * Writes `pieces` (a Uint8Array, or a list of them written one after
- * another) as `path`: into a temporary file beside it, synced, then renamed
- * over it. `onProgress(done, total)` follows the bytes written.
+ * Installs handlers that remove `temporary` on a stopping signal and end
+ * the command with its status; gives the function that removes them again.
+ * Without them a signal ends the command at once, with nothing to remove.
  */
-export function writeAtomically(path, pieces, { mode, onProgress } = {}) {
-  const list = Array.isArray(pieces) ? pieces : [pieces];
-  const total = list.reduce((sum, piece) => sum + piece.length, 0);
-  const temporary = temporaryPath(path);
-  let fd;
-  try {
-    fd = openSync(temporary, 'wx', mode ?? 0o644);
-    let done = 0;
-    for (const piece of list) {
-      let written = 0;
-      while (written < piece.length) written += writeSync(fd, piece, written, piece.length - written);
-      done += piece.length;
-      if (onProgress) onProgress(done, total);
-    }
-    fsyncSync(fd);
-    closeSync(fd);
-    fd = undefined;
-    renameSync(temporary, path);
-  } catch (error) {
-    if (fd !== undefined) {
-      try {
-        closeSync(fd);
-      } catch {
-        // The write's own error is the one to tell.
+function removeOnSignal(temporary) {
+  const stop = (signal) => {
+    removeQuietly(temporary);
+    process.exit(128 + constants.signals[signal]);
+  };
+  for (const signal of STOPPING_SIGNALS) process.on(signal, stop);
+  return () => {
+    for (const signal of STOPPING_SIGNALS) process.off(signal, stop);
+  };
+}
+
+/**
+ * `pieces` in batches to write, each at most WRITE_BYTES and WRITE_BUFFERS
+ * long: small pieces together, a large one split across batches.
+ */
+function* batchesOf(pieces) {
+  let batch = [];
+  let size = 0;
+  for (const piece of pieces) {
+    for (let at = 0; at < piece.length;) {
+      const part = piece.subarray(at, at + WRITE_BYTES - size);
+      batch.push(part);
+      size += part.length;
+      at += part.length;
+      if (size === WRITE_BYTES || batch.length === WRITE_BUFFERS) {
+        yield batch;
+        batch = [];
+        size = 0;
       }
     }
+  }
+  if (batch.length) yield batch;
+}
+
+function writevAsync(fd, buffers) {
+  return new Promise((done, fail) => writev(fd, buffers, (error, written) => (error ? fail(error) : done(written))));
+}
+
+function fsyncAsync(fd) {
+  return new Promise((done, fail) => fsync(fd, (error) => (error ? fail(error) : done())));
+}
+
+// `buffers` without their first `count` bytes.
+function dropBytes(buffers, count) {
+  const rest = [];
+  let left = count;
+  for (const buffer of buffers) {
+    if (left >= buffer.length) left -= buffer.length;
+    else {
+      rest.push(left ? buffer.subarray(left) : buffer);
+      left = 0;
+    }
+  }
+  return rest;
+}
+
+/** Writes every byte of `buffers` at `fd`'s place, however short a write falls. */
+async function writeBatch(fd, buffers) {
+  let rest = buffers;
+  while (rest.length) rest = dropBytes(rest, await writevAsync(fd, rest));
+}
+
+// The permissions of the file that `target` names now, or undefined.
+function currentPermissions(target) {
+  try {
+    return statSync(target).mode & PERMISSIONS;
+  } catch {
+    return undefined;
+  }
+}
+
+// Gives the temporary file the permissions of the OUT it replaces, which the
+// umask must neither widen nor narrow. A file system without permissions
+// (FAT) refuses; its files have none to keep.
+function keepPermissions(fd, permissions) {
+  try {
+    fchmodSync(fd, permissions);
+  } catch (error) {
+    if (error.code !== 'EPERM' && error.code !== 'ENOTSUP') throw error;
+  }
+}
+
+/**
+ * Writes `pieces` (a Uint8Array, or a list of them written one after
+ * another) as `path`: into a temporary file beside it (or beside the file
+ * its links end at), synced, then renamed over it. The new file keeps the
+ * permissions of the one it replaces, or else takes `newPermissions` as the
+ * umask narrows them. `onProgress(done, total)` follows the bytes written.
+ * The bytes go out a few MB at a time, so that a stopping signal is handled
+ * between two writes: it removes the temporary file and ends the command.
+ */
+export async function writeAtomically(path, pieces, { newPermissions = 0o644, onProgress } = {}) {
+  const list = Array.isArray(pieces) ? pieces : [pieces];
+  const total = list.reduce((sum, piece) => sum + piece.length, 0);
+  const target = linkTarget(path);
+  const kept = currentPermissions(target);
+  const temporary = temporaryPath(target);
+  // Installed before the file is made, so that no signal finds it unguarded.
+  const stopRemoving = removeOnSignal(temporary);
+  let fd;
+  try {
+    fd = openSync(temporary, 'wx', kept === undefined ? newPermissions : newPermissions & kept);
+    let done = 0;
+    for (const batch of batchesOf(list)) {
+      await writeBatch(fd, batch);
+      done += batch.reduce((sum, buffer) => sum + buffer.length, 0);
+      if (onProgress) onProgress(done, total);
+    }
+    if (kept !== undefined) keepPermissions(fd, kept);
+    await fsyncAsync(fd);
+    closeSync(fd);
+    fd = undefined;
+    renameSync(temporary, target);
+  } catch (error) {
+    closeQuietly(fd);
     removeQuietly(temporary);
-    refuse(writeFailure(path, error, kindOf(dirname(path))));
+    refuse(writeFailure(target, error, kindOf(dirname(target))));
+  } finally {
+    stopRemoving();
   }
 }
