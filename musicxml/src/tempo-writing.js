@@ -21,6 +21,7 @@
 import { refuse } from './errors.js';
 import { attributeSpans } from './source-bytes.js';
 import { MAX_DIVISIONS } from './measures.js';
+import { checkMarkText } from './options.js';
 import { metronomeText } from './tempo-marks.js';
 import { TICKS_PER_QUARTER, tempoText } from './ticks.js';
 
@@ -127,7 +128,8 @@ function divisionsFactor(part, byMeasure) {
 export function tempoPlanEdits(plan, text, source) {
   const { part, byMeasure, factor } = plan;
   const edits = [...plan.scaling];
-  let shownText = text || '';
+  // A text that no XML file can hold is never written, whoever hands it in.
+  let shownText = checkMarkText(text || '');
   for (const [measure, list] of byMeasure) {
     const info = part.walk[measure - 1];
     const divisions = BigInt(info.divisions) * factor;
@@ -163,15 +165,16 @@ function indentBefore(start, source, extra) {
   return (line ? line[1] + line[2] : source.lineEnd) + extra;
 }
 
+// One flat string: a measure's marks joined, not a chain of pieces.
 function marksMarkup(records, places, end, indent, shownText) {
-  let markup = '';
+  const markup = [];
   let at = end;
   records.forEach((record, i) => {
-    markup += moveMarkup(places[i] - at, indent);
-    markup += directionMarkup(record.tempoValue, i === 0 ? shownText : '', indent);
+    markup.push(moveMarkup(places[i] - at, indent), directionMarkup(record.tempoValue, i === 0 ? shownText : '', indent));
     at = places[i];
   });
-  return markup + moveMarkup(end - at, indent);
+  markup.push(moveMarkup(end - at, indent));
+  return markup.join('');
 }
 
 // A <forward> for a positive distance, a <backup> for a negative one.
@@ -194,8 +197,15 @@ function directionMarkup(tempoValue, shownText, indent) {
     + `${inner}<sound tempo="${tempoText(tempoValue)}"/>${indent}</direction>`;
 }
 
+// The controls that an XML 1.1 file holds only as character references
+// (C0 but tab, line feed and carriage return; DEL and C1, whose U+0085 it
+// would read as a line break), which a metronome's text read from one can
+// hold; XML 1.0 takes them as references too, those it takes at all.
+const REFERENCED = /[\x01-\x08\x0b\x0c\x0e-\x1f\x7f-\x9f]/g;
+
 function escapeText(text) {
-  return String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+  return String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;')
+    .replace(REFERENCED, (char) => `&#x${char.charCodeAt(0).toString(16).toUpperCase()};`);
 }
 
 function escapeAttribute(text) {
@@ -263,7 +273,7 @@ export function removalEdits(marks, dropText, source) {
     if (sound) edits.push(soundEmptied(sound) ? removeSpan(sound.start, sound.end, source) : tempoAttributeEdit(sound, source));
     for (const type of data.types) if (type.name === 'metronome') edits.push(metronomeAsWords(type));
   }
-  for (const entry of taken) edits.push(...collapseMoves(entry, source));
+  edits.push(...collapseAllMoves(taken, source));
   return edits;
 }
 
@@ -312,43 +322,130 @@ function metronomeAsWords(metronome) {
   return { start: metronome.start, end: metronome.end, text: `<words${attributes}>${text}</words>` };
 }
 
-const isMove = (entry) => entry && entry.kind === 'move' && !entry.removed;
+const isPlainMove = (entry) => entry.kind === 'move' && moveValue(entry) !== null;
 
-// Backups and forwards that met at a removed mark and now add up to nothing
-// are removed too: the longest such stretch of the run around the removed
-// mark, so that a move of the music's own next to it stays.
-function collapseMoves(removed, source) {
-  const list = removed.list;
-  const at = list.indexOf(removed);
-  const present = (from, step) => {
-    let i = from + step;
-    while (i >= 0 && i < list.length && list[i].removed) i += step;
-    return i >= 0 && i < list.length ? i : -1;
-  };
-  const before = present(at, -1);
-  const after = present(at, 1);
-  const seed = isMove(list[before]) ? before : isMove(list[after]) ? after : -1;
-  if (seed < 0) return [];
-  let first = seed;
-  while (isMove(list[present(first, -1)])) first = present(first, -1);
-  const run = [];
-  for (let i = first; i >= 0 && isMove(list[i]); i = present(i, 1)) run.push(list[i]);
-  const seedAt = run.indexOf(list[seed]);
-  let best = null;
-  const values = run.map(moveValue);
-  for (let i = 0; i <= seedAt; i += 1) {
-    let net = 0n;
-    for (let j = i; j < run.length; j += 1) {
-      if (values[j] === null) break;
-      net += values[j];
-      if (j >= seedAt && net === 0n && (!best || j - i > best[1] - best[0])) best = [i, j];
+// Backups and forwards that met at removed marks and now add up to nothing
+// are removed too. A run is a stretch of plain moves with only removed
+// entries between them; each removed mark seeds the move just before it
+// (or, when that is no move, the one just after). In a run, the longest
+// stretch around its first seed that adds up to nothing goes; then the same
+// right of that stretch for the next seed, and so on, so that a move of the
+// music's own next to a mark stays. Each measure is walked once, whatever
+// the number of marks removed from it.
+function collapseAllMoves(taken, source) {
+  const byList = new Map();
+  for (const entry of taken) {
+    if (!byList.has(entry.list)) byList.set(entry.list, new Set());
+    byList.get(entry.list).add(entry);
+  }
+  const edits = [];
+  for (const [list, removed] of byList)
+    for (const move of collapsedMoves(list, removed)) {
+      move.removed = true;
+      edits.push(removeSpan(move.start, move.end, source));
+    }
+  return edits;
+}
+
+// The moves of `list` that the removal of `removed` (entries of it) leaves
+// adding up to nothing, by runs.
+export function collapsedMoves(list, removed) {
+  const present = list.filter((entry) => !entry.removed);
+  const seeds = seedIndices(list, removed, present);
+  const moves = [];
+  let runStart = 0;
+  let next = 0; // the first seed not yet in a run
+  for (let i = 0; i <= present.length; i += 1) {
+    if (i < present.length && isPlainMove(present[i])) continue;
+    const runSeeds = [];
+    for (; next < seeds.length && seeds[next] <= i; next += 1) if (seeds[next] < i) runSeeds.push(seeds[next] - runStart);
+    if (runSeeds.length) moves.push(...zeroStretches(present.slice(runStart, i), runSeeds));
+    runStart = i + 1;
+  }
+  return moves;
+}
+
+// For each removed entry, the place in `present` of the move it seeds:
+// the present entry just before it when that is a move, else the one just
+// after; ascending, each once.
+function seedIndices(list, removed, present) {
+  const place = new Map(present.map((entry, i) => [entry, i]));
+  const after = new Array(list.length).fill(-1);
+  for (let i = list.length - 1, next = -1; i >= 0; i -= 1) {
+    after[i] = next;
+    if (!list[i].removed) next = place.get(list[i]);
+  }
+  const seeds = new Set();
+  let before = -1;
+  for (let i = 0; i < list.length; i += 1) {
+    const entry = list[i];
+    if (!entry.removed) before = place.get(entry);
+    else if (removed.has(entry)) {
+      const seed = before >= 0 && present[before].kind === 'move' ? before : after[i] >= 0 && present[after[i]].kind === 'move' ? after[i] : -1;
+      if (seed >= 0) seeds.add(seed);
     }
   }
-  if (!best) return [];
-  return run.slice(best[0], best[1] + 1).map((move) => {
-    move.removed = true;
-    return removeSpan(move.start, move.end, source);
-  });
+  return [...seeds].sort((a, b) => a - b);
+}
+
+// The moves of `run` (plain moves, in order) in the longest stretch around
+// each seed (indices into `run`, ascending) that adds up to nothing, each
+// stretch right of the one before. With the sums before each move, P, a
+// stretch from i to j adds up to nothing when P[i] = P[j + 1]; for a start
+// i the longest such stretch ends at the last boundary with P[i]. Starts
+// wait in a heap, longest first; one whose stretch ends before the seed is
+// dead for every later seed too.
+function zeroStretches(run, seeds) {
+  const sums = [0n];
+  for (const move of run) sums.push(sums[sums.length - 1] + moveValue(move));
+  const last = new Map();
+  sums.forEach((sum, boundary) => last.set(sum, boundary));
+  const taken = [];
+  const heap = [];
+  const longer = (a, b) => a.end - a.start > b.end - b.start || (a.end - a.start === b.end - b.start && a.start < b.start);
+  let cursor = 0;
+  let added = 0;
+  for (const seed of seeds) {
+    if (seed < cursor) continue;
+    for (; added <= seed; added += 1) heapPush(heap, { start: added, end: last.get(sums[added]) }, longer);
+    while (heap.length && heap[0].end <= seed) heapPop(heap, longer);
+    if (!heap.length) continue;
+    const { start, end } = heap[0];
+    taken.push(...run.slice(start, end));
+    cursor = end;
+    added = end;
+    heap.length = 0;
+  }
+  return taken;
+}
+
+function heapPush(heap, item, before) {
+  heap.push(item);
+  for (let i = heap.length - 1; i > 0; ) {
+    const parent = (i - 1) >> 1;
+    if (!before(heap[i], heap[parent])) break;
+    [heap[i], heap[parent]] = [heap[parent], heap[i]];
+    i = parent;
+  }
+}
+
+function heapPop(heap, before) {
+  const top = heap[0];
+  const tail = heap.pop();
+  if (heap.length) {
+    heap[0] = tail;
+    for (let i = 0; ; ) {
+      const left = 2 * i + 1;
+      const right = left + 1;
+      let best = i;
+      if (left < heap.length && before(heap[left], heap[best])) best = left;
+      if (right < heap.length && before(heap[right], heap[best])) best = right;
+      if (best === i) break;
+      [heap[i], heap[best]] = [heap[best], heap[i]];
+      i = best;
+    }
+  }
+  return top;
 }
 
 // A plain move's signed distance; null for one that carries more than a
