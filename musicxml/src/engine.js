@@ -33,17 +33,27 @@ export const SETTINGS_FIELDS = SETTINGS_LAYOUT.map((field) => field.name);
 // The region record's bytes that the engine never reads hold this marker.
 const REGION_UNREAD_MARKER = 0xa5;
 
-// A record's fields as an object, read from `pointer` by its layout (the
-// generated one: { name, offset, type } with type a DataView accessor's
-// suffix), little-endian as the engine lays them out.
+// Each field of a layout (the generated one: { name, offset, type } with
+// type a DataView accessor's suffix) with its accessors, looked up once.
+const accessorsOf = new Map();
+function accessors(layout) {
+  if (!accessorsOf.has(layout))
+    accessorsOf.set(layout, layout.map((field) => ({ ...field, get: DataView.prototype[`get${field.type}`], set: DataView.prototype[`set${field.type}`] })));
+  return accessorsOf.get(layout);
+}
+
+// A record's fields as an object, read from `pointer` by its layout,
+// little-endian as the engine lays them out.
 function readFields(view, pointer, layout) {
-  return Object.fromEntries(layout.map((field) => [field.name, view[`get${field.type}`](pointer + field.offset, true)]));
+  const fields = {};
+  for (const field of accessors(layout)) fields[field.name] = field.get.call(view, pointer + field.offset, true);
+  return fields;
 }
 
 // Writes the fields of `values` that are given; the others keep their bytes.
 function writeFields(view, pointer, layout, values) {
-  for (const field of layout)
-    if (values[field.name] !== undefined) view[`set${field.type}`](pointer + field.offset, values[field.name], true);
+  for (const field of accessors(layout))
+    if (values[field.name] !== undefined) field.set.call(view, pointer + field.offset, values[field.name], true);
 }
 
 /** Instantiates the engine from the bytes of ostrel-tempo.wasm. */
@@ -53,7 +63,13 @@ export async function loadEngine(wasmBytes) {
     if (!engine.host) throw new Error('the tempo engine called its host outside a call');
     return engine.host;
   };
-  const view = () => new DataView(engine.exports.memory.buffer);
+  // One view of the memory, made again only when the memory has grown.
+  let memoryView = null;
+  const view = () => {
+    const { buffer } = engine.exports.memory;
+    if (!memoryView || memoryView.buffer !== buffer) memoryView = new DataView(buffer);
+    return memoryView;
+  };
   const key = (pointer) => readFields(view(), pointer, RECORD_KEY_LAYOUT);
   const imports = {
     env: {

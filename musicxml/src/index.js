@@ -141,7 +141,8 @@ export function removeRegion(score, engine, region, { dropText = false } = {}) {
   checkRegion(score, region);
   const { host, deleted } = scoreHost(score.measures, score.tempoMarks);
   const count = removeRegionTempoData(engine, host, region);
-  editScore(score, removalEdits(deleted, dropText, score.source), marksAfter(score, deleted, []));
+  const before = score.tempoMarks;
+  editScore(score, removalEdits(deleted, dropText, score.source), () => marksAfter(score, before, deleted, []));
   return count;
 }
 
@@ -176,15 +177,25 @@ export function rampRegion(score, engine, options) {
   // Planned first: a ramp that cannot be written changes nothing.
   const plan = planTempoRecords(score.parts[0], created, score.measures.map((m) => m.duration), score);
   const removal = removalEdits(deleted, dropText, score.source);
-  editScore(score, [...removal, ...tempoPlanEdits(plan, text, score.source)], marksAfter(score, deleted, created, text));
-  const records = created.map((r) => ({
-    measure: r.measure,
-    number: score.measures[r.measure - 1].number,
-    position: r.position,
-    tempoValue: r.tempoValue,
-    bpm: bpmFromHostTempo(r.tempoValue),
-  }));
-  return { records, removed: deleted.length };
+  const before = score.tempoMarks;
+  editScore(score, [...removal, ...tempoPlanEdits(plan, text, score.source)], () => marksAfter(score, before, deleted, created, text));
+  // The records as rows only when asked for: a ramp over a long score
+  // writes hundreds of thousands.
+  let records = null;
+  return {
+    count: created.length,
+    get records() {
+      records ??= created.map((r) => ({
+        measure: r.measure,
+        number: score.measures[r.measure - 1].number,
+        position: r.position,
+        tempoValue: r.tempoValue,
+        bpm: bpmFromHostTempo(r.tempoValue),
+      }));
+      return records;
+    },
+    removed: deleted.length,
+  };
 }
 
 // A bar of 4/4 between two points of a curve: a ramp's values are those of
@@ -211,17 +222,17 @@ export function shapeCurve(engine, shape, startValue, stopValue, steps) {
 export function previewRamp(score, engine, options) {
   const { deleted, created } = runRamp(score, engine, options);
   planTempoRecords(score.parts[0], created, score.measures.map((m) => m.duration), score);
-  return timeOrder(marksAfter(score, deleted, created)).map((row) => mapRow(score, row));
+  return timeOrder(marksAfter(score, score.tempoMarks, deleted, created)).map((row) => mapRow(score, row));
 }
 
 // The tempo marks that the score reads back after `deleted` are taken out
-// and `created` (placed) written: the kept marks and the written ones in
+// of `marks` and `created` (placed) written: the kept marks and the written ones in
 // the score's order, written marks going into the first part after its
 // kept marks of their measure and ahead of the other parts' marks.
 // The first written mark shows `shownText`, as the writer writes it.
-function marksAfter(score, deleted, created, shownText = '') {
+function marksAfter(score, marks, deleted, created, shownText = '') {
   const gone = new Set(deleted);
-  const kept = score.tempoMarks.filter((mark) => !gone.has(mark));
+  const kept = marks.filter((mark) => !gone.has(mark));
   const first = score.parts[0].id;
   const written = created.filter((record) => !record.unwritten).map((record) => ({
     measure: record.measure,

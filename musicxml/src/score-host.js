@@ -29,7 +29,9 @@ export function scoreHost(measures, marks) {
     },
     saveNewRecord(call) {
       if (!isRecordCall(call) || call.size !== TEMPO_RECORD_SIZE || !inScore(call.measure)) return 0;
-      const record = { ...call.record, measure: call.measure, mark: null };
+      const { position, tempoValue, scale, reserved } = call.record;
+      // One shape for every record, with the places the writer gives it.
+      const record = { position, tempoValue, scale, reserved, measure: call.measure, mark: null, placedAt: position, unwritten: false };
       if (!records.has(call.measure)) records.set(call.measure, []);
       records.get(call.measure).push(record);
       created.push(record);

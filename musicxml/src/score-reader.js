@@ -18,7 +18,33 @@ import { refuse } from './errors.js';
 import { MAX_DIVISIONS, MAX_POSITION, MAX_UNIT, readTime, toTicks, wholeNumber } from './measures.js';
 import { readTempoMark } from './tempo-marks.js';
 import { attributeSpans } from './source-bytes.js';
+import { codePointName } from './terminal-text.js';
 import { lcm } from './ticks.js';
+
+// What saxes says of a character that XML does not allow where it stands.
+const DISALLOWED = 'disallowed character';
+
+// Of any one text the reader keeps its first MAX_KEPT_TEXT characters from
+// the first one that is not blank: enough for every number, name and word
+// it reads, whatever the length of the text in the file.
+export const MAX_KEPT_TEXT = 1 << 20;
+
+function keptText(kept, more) {
+  if (kept.length + more.length <= MAX_KEPT_TEXT) return kept + more;
+  if (kept.length >= MAX_KEPT_TEXT) return kept;
+  const text = kept.trim() === '' ? (kept + more).trimStart() : kept + more;
+  return text.slice(0, MAX_KEPT_TEXT);
+}
+
+// The parser's states (saxes 6.0.0) in which it holds text for a handler
+// of the reader (text and entities, CDATA) and for none (the DOCTYPE and
+// its declarations, comments, processing instructions).
+const HELD_FOR_HANDLER = new Set([13, 14, 20, 21, 22]);
+const HELD_FOR_NOBODY = new Set([2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 17, 18, 19, 24, 25, 26]);
+
+// The parser holds every open element; a file that nests without end
+// would hold them all. MusicXML itself nests a few tens deep.
+export const MAX_DEPTH = 1000;
 
 const MEASURE_DEPTH = 3;
 const ITEM_DEPTH = 4;
@@ -39,9 +65,20 @@ export function readScoreSource(source, what, { onProgress, notes = false } = {}
   reader.attach(parser);
   parser.on('error', (error) => {
     const detail = String(error.message).replace(/^\d+:\d+: /, '').replace(/\.$/, '');
+    // saxes stands just past a character it refuses (one XML forbids, a
+    // control character say): that one is named, as it may well show as
+    // nothing, at its own column.
+    if (detail === DISALLOWED) {
+      const at = source.byteAt(parser.position - 1);
+      const name = codePointName(source.textOf(at, at + 4).codePointAt(0));
+      refuse(`${what} is not well-formed XML: line ${parser.line}, column ${parser.column}: ${detail} ${name}`, { code: 'malformed' });
+    }
     refuse(`${what} is not well-formed XML: line ${parser.line}, column ${parser.column + 1}: ${detail}`, { code: 'malformed' });
   });
-  source.feed((text) => parser.write(text), onProgress);
+  source.feed((text) => {
+    parser.write(text);
+    reader.boundHeldText();
+  }, onProgress);
   parser.close();
   return reader.finish();
 }
@@ -62,7 +99,7 @@ function scoreReader(source, wantNotes) {
   let capture = null;
   let captureDepth = 0;
   const onText = (text) => {
-    capture += text;
+    capture = keptText(capture, text);
   };
   const startCapture = () => {
     capture = '';
@@ -356,6 +393,8 @@ function scoreReader(source, wantNotes) {
 
   function onOpen(node) {
     depth += 1;
+    if (depth > MAX_DEPTH)
+      refuse(`elements nest more than ${MAX_DEPTH} deep at line ${parser.line}, the limit (MusicXML nests a few tens deep)`, { code: 'too-deep' });
     const { name } = node;
     stack.push(name);
     if (depth === 1) {
@@ -546,8 +585,19 @@ function scoreReader(source, wantNotes) {
       saxes.on('opentag', onOpen);
       saxes.on('closetag', onClose);
       saxes.on('cdata', (text) => {
-        if (capture !== null) capture += text;
+        if (capture !== null) capture = keptText(capture, text);
       });
+    },
+    // saxes gathers a run of text, a comment, a CDATA section, a processing
+    // instruction or the DOCTYPE in one string until it ends, and a string
+    // has a length limit far below a score's. So after each chunk what it
+    // holds goes to the capture, bounded, or nowhere when nothing wants it:
+    // no text grows past a chunk. (The states are those of saxes 6.0.0.)
+    boundHeldText() {
+      const { state, text } = parser;
+      if (!text) return;
+      if (HELD_FOR_HANDLER.has(state) && capture !== null) capture = keptText(capture, text);
+      if (HELD_FOR_HANDLER.has(state) || HELD_FOR_NOBODY.has(state)) parser.text = '';
     },
     finish() {
       if (!rootSeen || !result.parts.length) refuse('the score has no parts (<part>)', { code: 'no-parts' });

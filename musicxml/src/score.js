@@ -28,6 +28,7 @@ export function openScoreDocument(bytes, fileName, { onProgress, notes = false }
     // After a change, the marks the change leaves, as the new bytes read
     // back, until something needs the bytes' places read again.
     get tempoMarks() {
+      if (typeof this.reading.after === 'function') this.reading.after = this.reading.after();
       if (this.edits && !this.reading.after) settleScore(this);
       return this.reading.after ?? this.reading.tempoMarks;
     },
@@ -56,7 +57,8 @@ function readInto(score, bytes, onProgress) {
 
 /**
  * Takes `edits` of the score's bytes; they are written, and read, when
- * asked. `marksAfter`, the tempo marks they leave, answers for them
+ * asked. `marksAfter`, the tempo marks they leave (or a function that
+ * gives them, called when they are first asked for), answers for them
  * until then.
  */
 export function editScore(score, edits, marksAfter = null) {

@@ -58,7 +58,10 @@ export function openSource(bytes) {
     let text;
     try {
       text = ascii ? decodeAscii(bytes.subarray(start, end)) : decoder.decode(bytes.subarray(start, end));
-    } catch {
+    } catch (error) {
+      // The decoder's refusal of bytes is a TypeError; anything else (no
+      // memory left, say) is not the file's fault.
+      if (!(error instanceof TypeError)) throw error;
       refuse('the file is not text in UTF-8 or UTF-16, so it is no MusicXML file', { code: 'not-text' });
     }
     chunks.push({ char: chars, byte: start, ascii });
