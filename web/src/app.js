@@ -111,7 +111,6 @@ async function openFile(file) {
     page.score = score;
     page.fileName = file.name;
     page.file = file;
-    page.bytes = bytes;
   } catch (failure) {
     // The score that was open, if any, stays open, and the chooser names
     // no file rather than the one that failed.
@@ -430,8 +429,9 @@ function drawMusic() {
   $("music").hidden = false;
   // The tests set smaller figures through window.ostrelTempo.
   const { openingAbove = LONG_SCORE_BYTES, openingMeasures = OPENING_MEASURES } = window.ostrelTempo;
-  const opening = page.bytes.length > openingAbove ? page.engine.opening(page.score, openingMeasures) : null;
-  page.music.open(page.bytes, page.score.source.measures, opening);
+  const drawn = page.engine.scoreFile(page.score);
+  const opening = drawn.size > openingAbove ? page.engine.opening(page.score, openingMeasures) : null;
+  page.music.open(drawn, page.score.source.measures, opening);
   page.music.show(null);
 }
 

@@ -30,6 +30,7 @@ import {
   rampRegion,
   removeRegion,
   removedCountMessage,
+  rootFilePieces,
   scanRegion,
   scoreNotes,
   scoreOpening,
@@ -164,6 +165,14 @@ export async function loadEngine() {
     remove(score, region) {
       const count = removeRegion(score.source, wasm, region);
       return { count, pieces: scorePieces(score.source), type: TYPES[score.source.format], score: view(score.source) };
+    },
+
+    // The score's MusicXML file itself, for the drawing: an .mxl's root
+    // file as the adapter took it out of the archive, within the adapter's
+    // bounds. So the drawing never opens an archive of its own, nor reads
+    // another file of it than the one the page edits.
+    scoreFile(score) {
+      return new Blob(rootFilePieces(score.source), { type: TYPES.musicxml });
     },
 
     // The score's first `count` measures alone, as a MusicXML file.

@@ -46,9 +46,10 @@ export function createMusicView(doc, parts, onSelect, onDrawn = () => {}) {
     state.worker.postMessage({ ...message, serial: state.serial });
   }
 
-  // bytes: the file as opened; measures: the adapter's; opening, for a
-  // long score, its first measures alone, to show its first page soon.
-  function open(bytes, measures, opening = null) {
+  // file: the score's MusicXML file, a Blob; measures: the adapter's;
+  // opening, for a long score, its first measures alone, to show its first
+  // page soon.
+  function open(file, measures, opening = null) {
     state.serial += 1;
     state.measures = measures;
     state.ids = null;
@@ -62,7 +63,7 @@ export function createMusicView(doc, parts, onSelect, onDrawn = () => {}) {
       return;
     }
     say("Drawing the score…");
-    post({ type: "load", bytes: bytes.slice(), opening });
+    post({ type: "load", file, opening });
   }
 
   function answer(data) {

@@ -3,10 +3,12 @@
 // (verovio-toolkit-wasm.js, copied from its package by build.js), loaded
 // here, never bundled, so it can be replaced alone.
 //
-// Messages in: { type: "load", serial, bytes } | { type: "page", serial,
-// page } | { type: "map", serial } | { type: "note", serial, id }; each is
-// answered with the same type and serial, or { type: "error", serial,
-// message }.
+// Messages in: { type: "load", serial, file, opening } | { type: "page",
+// serial, page } | { type: "map", serial } | { type: "note", serial, id };
+// each is answered with the same type and serial, or { type: "error",
+// serial, message }. The file is always a plain MusicXML file, never an
+// archive: the page hands over the score it read, and Verovio inflates
+// nothing the page's reader has not bounded.
 import { meiMeasures, noteTimes, withoutStyles } from "./music-map.js";
 
 /* global importScripts */
@@ -41,19 +43,20 @@ function textOf(bytes) {
 }
 
 const handlers = {
-  // opening: the score's first measures alone, when the score is long: its
-  // first page is drawn and sent ("opening") before the whole score, which
-  // Verovio lays out whole before it can draw any page, is loaded.
-  load({ bytes, opening, serial }) {
+  // file: the score's MusicXML file, a Blob, read here at once (a read
+  // that waited would let a later "load" run first). opening: the score's
+  // first measures alone, when the score is long: its first page is drawn
+  // and sent ("opening") before the whole score, which Verovio lays out
+  // whole before it can draw any page, is loaded.
+  load({ file, opening, serial }) {
     toolkit ??= new self.verovio.toolkit();
     self.verovio.enableLog(self.verovio.LOG_OFF, self.verovio.module);
     toolkit.setOptions(OPTIONS);
     notes = null;
     if (opening && toolkit.loadData(textOf(opening)))
       self.postMessage({ type: "opening", serial, svg: withoutStyles(toolkit.renderToSVG(1)), measures: meiMeasures(toolkit.getMEI({ pageNo: 0 })) });
-    const zipped = bytes[0] === 0x50 && bytes[1] === 0x4b;
-    const loaded = zipped ? toolkit.loadZipDataBuffer(bytes.buffer) : toolkit.loadData(textOf(bytes));
-    if (!loaded) throw new Error("Verovio could not read the score");
+    const bytes = new Uint8Array(new FileReaderSync().readAsArrayBuffer(file));
+    if (!toolkit.loadData(textOf(bytes))) throw new Error("Verovio could not read the score");
     return { pages: toolkit.getPageCount() };
   },
   page({ page }) {

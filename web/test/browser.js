@@ -1,6 +1,8 @@
 // Starts Debian's chromium headless through puppeteer-core, never a browser
-// of puppeteer's own, and watches every request a page makes.
+// of puppeteer's own, and watches every request a page makes and the memory
+// its renderer processes take.
 import puppeteer from "puppeteer-core";
+import { readFileSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
 import { execFileSync } from "node:child_process";
 import { tmpdir } from "node:os";
@@ -87,4 +89,63 @@ export async function catchDownloads(page, folder) {
       }
     },
   };
+}
+
+// Chromium's renderer processes, each a page's scripts, heaps, array buffers
+// and wasm memories with its workers': [{ pid, peak, resident }], the peak
+// resident size (VmHWM) and the resident size now (VmRSS) in bytes, as
+// Linux's /proc tells them.
+export async function rendererMemory(browser) {
+  const session = await browser.target().createCDPSession();
+  try {
+    const { processInfo } = await session.send("SystemInfo.getProcessInfo");
+    return processInfo.filter((process) => process.type === "renderer").map((process) => processMemory(process.id));
+  } finally {
+    await session.detach();
+  }
+}
+
+function processMemory(pid) {
+  let status = "";
+  try {
+    status = readFileSync(`/proc/${pid}/status`, "utf8");
+  } catch {
+    // gone since the browser listed it
+  }
+  const bytes = (name) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(status)?.[1] ?? 0) * 1024;
+  return { pid, peak: bytes("VmHWM"), resident: bytes("VmRSS") };
+}
+
+// Runs `work`; meanwhile a renderer that grows past `bound` bytes is ended
+// (that process alone, by its id) before it takes the machine's memory, and
+// the run fails, saying so.
+export async function withinMemory(browser, bound, work) {
+  const ended = [];
+  let watching = true;
+  const watch = (async () => {
+    while (watching) {
+      for (const renderer of await rendererMemory(browser).catch(() => [])) {
+        if (renderer.resident <= bound) continue;
+        ended.push(renderer.pid);
+        try {
+          process.kill(renderer.pid, "SIGKILL");
+        } catch {
+          // it ended by itself
+        }
+      }
+      await new Promise((wake) => setTimeout(wake, 100));
+    }
+  })();
+  let result;
+  let failure = null;
+  try {
+    result = await work();
+  } catch (error) {
+    failure = error;
+  }
+  watching = false;
+  await watch;
+  if (ended.length) throw new Error(`a page grew past ${Math.round(bound / 2 ** 20)} MiB; its renderer was ended`, failure ? { cause: failure } : undefined);
+  if (failure) throw failure;
+  return result;
 }
