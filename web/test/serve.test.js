@@ -5,7 +5,6 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { once } from "node:events";
 import { mkdir, mkdtemp, rm, symlink, writeFile } from "node:fs/promises";
 import { connect } from "node:net";
 import { tmpdir } from "node:os";
@@ -34,24 +33,29 @@ const ROWS = [
   { name: "a folder", bytes: get("/sub/"), status: 404 },
   { name: "a method other than GET and HEAD", bytes: request("DELETE /index.html HTTP/1.1"), status: 405 },
   { name: "a NUL in the request line", bytes: get("/index\0.html"), status: 400 },
-  { name: "a header of 64 KB", bytes: request("GET / HTTP/1.1", `X-Padding: ${"a".repeat(64 * 1024)}\r\n`), status: 431 },
+  // The server answers 431 and closes with the rest of the header unread,
+  // which resets the connection: the answer may be lost with it.
+  { name: "a header of 64 KB", bytes: request("GET / HTTP/1.1", `X-Padding: ${"a".repeat(64 * 1024)}\r\n`), status: 431, orReset: true },
   { name: "a request line that is no HTTP", bytes: "HELLO\r\n\r\n", status: 400 },
 ];
 
-// Sends `bytes` and gives the status and body of the answer.
-async function send(port, bytes) {
+// Sends `bytes` and gives the status and body of the answer; with
+// `orReset`, status "reset" for a connection reset before any answer.
+async function send(port, bytes, { orReset = false } = {}) {
   const socket = connect(port, "127.0.0.1");
   socket.setTimeout(10000, () => socket.destroy(new Error("no answer")));
   const chunks = [];
   socket.on("data", (chunk) => chunks.push(chunk));
   // The server may close the connection before it has read every byte.
-  socket.on("error", () => {});
+  let reset = false;
+  socket.on("error", (error) => { reset ||= error.code === "ECONNRESET"; });
   // Not ended: a server hearing the end of a request's stream drops the
   // request unanswered. It closes the connection once it has answered.
   socket.write(bytes);
-  await once(socket, "close");
+  await new Promise((resolve) => socket.on("close", resolve));
   const text = Buffer.concat(chunks).toString("latin1");
   const status = /^HTTP\/1\.1 (\d{3}) /.exec(text);
+  if (!status && reset && orReset) return { status: "reset", body: "" };
   assert.ok(status, `no HTTP answer: ${JSON.stringify(text.slice(0, 80))}`);
   return { status: Number(status[1]), body: text.slice(text.indexOf("\r\n\r\n") + 4) };
 }
@@ -86,7 +90,8 @@ after(async () => {
 
 for (const row of ROWS)
   test(`serve: ${row.name}: ${row.status}, and the page is still served`, async () => {
-    assert.equal((await send(server.port, row.bytes)).status, row.status);
+    const { status } = await send(server.port, row.bytes, row);
+    if (!(row.orReset && status === "reset")) assert.equal(status, row.status);
     assert.equal(server.child.exitCode, null, "the server is still running");
     assert.deepEqual(await send(server.port, get("/")), { status: 200, body: INDEX });
   });
