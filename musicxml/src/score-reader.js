@@ -39,7 +39,9 @@ function keptText(kept, more) {
 // The parser's states (saxes 6.0.0) in which it holds text for a handler
 // of the reader (text and entities, CDATA) and for none (the DOCTYPE and
 // its declarations, comments, processing instructions).
-const HELD_FOR_HANDLER = new Set([13, 14, 20, 21, 22]);
+const S_TEXT = 13;
+const S_ENTITY = 14;
+const HELD_FOR_HANDLER = new Set([S_TEXT, S_ENTITY, 20, 21, 22]);
 const HELD_FOR_NOBODY = new Set([2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 17, 18, 19, 24, 25, 26]);
 
 // The parser holds every open element; a file that nests without end
@@ -596,8 +598,11 @@ function scoreReader(source, wantNotes) {
     boundHeldText() {
       const { state, text } = parser;
       if (!text) return;
-      if (HELD_FOR_HANDLER.has(state) && capture !== null) capture = keptText(capture, text);
-      if (HELD_FOR_HANDLER.has(state) || HELD_FOR_NOBODY.has(state)) parser.text = '';
+      // Within an entity the text is the text's only when the entity stands
+      // in text; in an attribute's value it is that value so far.
+      const forHandler = state === S_ENTITY ? parser.entityReturnState === S_TEXT : HELD_FOR_HANDLER.has(state);
+      if (forHandler && capture !== null) capture = keptText(capture, text);
+      if (forHandler || HELD_FOR_NOBODY.has(state)) parser.text = '';
     },
     finish() {
       if (!rootSeen || !result.parts.length) refuse('the score has no parts (<part>)', { code: 'no-parts' });

@@ -8,7 +8,7 @@ import { refuse } from './errors.js';
 
 // Large enough that the parser's per-call cost vanishes, small enough that
 // no decoded copy of the whole file ever exists.
-const CHUNK_BYTES = 1 << 22;
+export const CHUNK_BYTES = 1 << 22;
 
 // A chunk's UTF-8 is decoded as the ASCII runs between its few other
 // characters, each run on its own: in the browser one character beyond ASCII

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { END_OF_MEASURE, openScore, parseTempo, rampRegion, scoreNotes, scoreOpening } from '../src/index.js';
+import { CHUNK_BYTES } from '../src/source-bytes.js';
 import { attributes, engine, note, scoreXml, tempo } from './helpers.js';
 
 const open = (xml) => openScore(new TextEncoder().encode(xml), 'fixture.musicxml');
@@ -170,4 +171,20 @@ test('the notes read when first asked for are those an opening with notes gives,
   const ramped = openScore(bytes, 'fixture.musicxml');
   rampRegion(ramped, await engine(), { region: { startMeasure: 1, startPosition: 0, endMeasure: 2, endPosition: END_OF_MEASURE }, start: parseTempo('quarter=60'), stop: parseTempo('quarter=90', 'stop') });
   assert.deepEqual(scoreNotes(ramped), withNotes);
+});
+
+// The reader takes what the parser holds of a text after every chunk; at a
+// chunk's end inside a reference, what it holds is a text's only in text,
+// and in an attribute's value it is that value so far. Each place of the
+// reference's first bytes at the chunk's end, in an attribute and in words.
+test('a character reference across the end of a chunk reads whole, in an attribute and in text', () => {
+  for (let cut = 1; cut <= 5; cut += 1) {
+    const [head, tail] = scoreXml([[`${attributes(1)}@@<direction><direction-type><words>a&#48;b</words></direction-type><sound tempo="6&#48;"/></direction>${note(4, { type: 'whole' })}`]]).split('@@');
+    for (const reference of [tail.indexOf('&#48;"'), tail.indexOf('&#48;b')]) {
+      // A comment fills the file up to `cut` bytes into the reference at the chunk's end.
+      const fill = CHUNK_BYTES - head.length - reference - cut - '<!---->'.length;
+      const score = open(`${head}<!--${'p'.repeat(fill)}-->${tail}`);
+      assert.deepEqual(score.tempoMarks.map((m) => [m.tempoValue, m.text]), [[host(60), 'a0b']], `cut ${cut} into the reference at ${reference}`);
+    }
+  }
 });
