@@ -18,9 +18,9 @@ void BeginFractionRoot(FractionRoot* root, int16_t q)
         root->stepRow[d] = static_cast<uint8_t>(d % q);
     }
     const int64_t one = int64_t{1} << 31;
-    root->c1 = one / q;
-    root->c2 = -(q - 1) * one / (2 * q * q);
-    root->c3 = (q - 1) * (2 * q - 1) * one / (6 * q * q * q);
+    root->c1 = static_cast<int32_t>(one / q);
+    root->c2 = static_cast<int32_t>(-(q - 1) * one / (2 * q * q));
+    root->c3 = static_cast<int32_t>((q - 1) * (2 * q - 1) * one / (6 * q * q * q));
 }
 
 int32_t ScaleByFractionRoot(const FractionRoot* root, int32_t base, uint64_t fraction)
@@ -30,13 +30,17 @@ int32_t ScaleByFractionRoot(const FractionRoot* root, int32_t base, uint64_t fra
     const uint64_t z = fraction == 0 ? 1 : (fraction > FRACTION_ONE ? FRACTION_ONE : fraction);
     const OctaveSplit split = SplitOctave(z);
     const int deficit = 62 - split.exponent;  // 0 for z = 1.0
-    const int64_t t = split.rest;
-    const int64_t t2 = (t * t) >> 31;
-    const int64_t t3 = (t2 * t) >> 31;
-    const int64_t series = ((root->c1 * t) >> 31) + ((root->c2 * t2) >> 31) + ((root->c3 * t3) >> 31);
-    const int64_t step = root->steps[root->stepRow[deficit]][split.step];
-    const uint64_t mantissa = static_cast<uint64_t>(step + ((step * series) >> 31));
+    const int32_t t = split.rest;
+    const int32_t t2 = static_cast<int32_t>((int64_t{t} * t) >> 31);
+    const int32_t t3 = static_cast<int32_t>((int64_t{t2} * t) >> 31);
+    const int32_t series = static_cast<int32_t>((int64_t{root->c1} * t) >> 31)
+                         + static_cast<int32_t>((int64_t{root->c2} * t2) >> 31)
+                         + static_cast<int32_t>((int64_t{root->c3} * t3) >> 31);
+    const uint32_t step = root->steps[root->stepRow[deficit]][split.step];
+    const uint32_t size = static_cast<uint32_t>(series < 0 ? -series : series);
+    const uint32_t change = static_cast<uint32_t>((uint64_t{step} * size) >> 31);
+    const uint32_t mantissa = series < 0 ? step - change : step + change;
     const int shift = 31 + root->wholeShift[deficit];
-    const uint64_t rounded = (static_cast<uint64_t>(base) * mantissa + (uint64_t{1} << (shift - 1))) >> shift;
+    const uint64_t rounded = (uint64_t{static_cast<uint32_t>(base)} * mantissa + (uint64_t{1} << (shift - 1))) >> shift;
     return rounded > INT32_MAX ? INT32_MAX : static_cast<int32_t>(rounded);
 }

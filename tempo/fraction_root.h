@@ -20,7 +20,7 @@ struct FractionRoot {
     uint8_t wholeShift[ROOT_DEFICITS];  // s = d / q
     uint8_t stepRow[ROOT_DEFICITS];     // r = d % q
     // The series (1 + t)^(1/q) - 1 = c1 t + c2 t^2 + c3 t^3, in Q31.
-    int64_t c1, c2, c3;
+    int32_t c1, c2, c3;
 };
 
 // For q = 2 or 3.
