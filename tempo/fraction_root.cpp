@@ -23,6 +23,9 @@ void BeginFractionRoot(FractionRoot* root, int16_t q)
     root->c3 = static_cast<int32_t>((q - 1) * (2 * q - 1) * one / (6 * q * q * q));
 }
 
+// In 32-bit products, each one multiplication also for a 32-bit compiler:
+// t lies below 2^25 in size and the series below 2^26, a step and the
+// mantissa below 2^32.
 int32_t ScaleByFractionRoot(const FractionRoot* root, int32_t base, uint64_t fraction)
 {
     if (base <= 0)
