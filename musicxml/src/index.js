@@ -168,8 +168,9 @@ function runRamp(score, engine, options) {
  * not given: the plug-in's straight line), text (shown at the first mark, e.g. "accel.";
  * otherwise every mark is hidden), dropText (old marks' text goes too) }.
  * Refuses tempi of the same speed with the dialog's message. Gives
- * { records: [{ measure, number, position, tempoValue, bpm }] (what the
- * engine wrote, in its order), removed (old marks whose tempo went) }.
+ * { count (of the engine's records), records: [{ measure, number,
+ * position, tempoValue, bpm }] (what the engine wrote, in its order, made
+ * when first asked for), removed (old marks whose tempo went) }.
  */
 export function rampRegion(score, engine, options) {
   const { text = '', dropText = false } = options;
@@ -226,9 +227,10 @@ export function previewRamp(score, engine, options) {
 }
 
 // The tempo marks that the score reads back after `deleted` are taken out
-// of `marks` and `created` (placed) written: the kept marks and the written ones in
-// the score's order, written marks going into the first part after its
-// kept marks of their measure and ahead of the other parts' marks.
+// of `marks` and `created` (placed) written: the kept marks and the
+// written ones in the score's order, written marks going into the first
+// part after its kept marks of their measure and ahead of the other parts'
+// marks.
 // The first written mark shows `shownText`, as the writer writes it.
 function marksAfter(score, marks, deleted, created, shownText = '') {
   const gone = new Set(deleted);

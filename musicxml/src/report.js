@@ -63,7 +63,7 @@ export function formatTempoMap(score, rows) {
 
 /** The line on a ramp: { start, stop, afterAction, shape (its name) } and what it wrote. */
 export function describeRamp(score, region, { start, stop, afterAction, shape }, result, output) {
-  const records = result.records.length;
+  const records = result.count;
   const dropped = result.removed ? `; the tempo of ${result.removed} old mark${result.removed === 1 ? '' : 's'} in the region was removed` : '';
   return `${records} tempo change${records === 1 ? '' : 's'} ${describeRegion(score.measures, region)}, ${describeTempo(start)} to ${describeTempo(stop)}, shape ${shape}, "${AFTER_ACTION_NAMES[afterAction]}", written to ${output}${dropped}\n`;
 }

@@ -159,7 +159,7 @@ export async function loadEngine() {
       const { start, stop } = tempiOf(choices);
       const region = regionOf(score.source, choices).region;
       const result = rampRegion(score.source, wasm, { region, start, stop, afterAction: choices.afterAction, shape: choices.shape });
-      return { pieces: scorePieces(score.source), type: TYPES[score.source.format], count: result.records.length, score: view(score.source) };
+      return { pieces: scorePieces(score.source), type: TYPES[score.source.format], count: result.count, score: view(score.source) };
     },
 
     remove(score, region) {
