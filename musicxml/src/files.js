@@ -112,11 +112,7 @@ export function readInput(path) {
  * owner's only if it cannot be told (it is gone since it was read).
  */
 export function readPermissions(path) {
-  try {
-    return statSync(path).mode & PERMISSIONS;
-  } catch {
-    return PRIVATE;
-  }
+  return currentPermissions(path) ?? PRIVATE;
 }
 
 function systemError(code) {
@@ -270,7 +266,8 @@ async function writeBatch(fd, buffers) {
   while (rest.length) rest = dropBytes(rest, await writevAsync(fd, rest));
 }
 
-// The permissions of the file that `target` names now, or undefined.
+// The permissions of the file that `target` names now, or undefined when
+// there is none.
 function currentPermissions(target) {
   try {
     return statSync(target).mode & PERMISSIONS;
