@@ -41,8 +41,13 @@ function keptText(kept, more) {
 // its declarations, comments, processing instructions).
 const S_TEXT = 13;
 const S_ENTITY = 14;
-const HELD_FOR_HANDLER = new Set([S_TEXT, S_ENTITY, 20, 21, 22]);
-const HELD_FOR_NOBODY = new Set([2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 17, 18, 19, 24, 25, 26]);
+const states = (first, last) => Array.from({ length: last - first + 1 }, (_, i) => first + i);
+const S_DOCTYPE_TO_DTD_PI_ENDING = states(2, 12);
+const S_COMMENT_TO_COMMENT_ENDED = states(17, 19);
+const S_CDATA_TO_CDATA_ENDING_2 = states(20, 22);
+const S_PI_BODY_TO_PI_ENDING = states(25, 26);
+const HELD_FOR_HANDLER = new Set([S_TEXT, S_ENTITY, ...S_CDATA_TO_CDATA_ENDING_2]);
+const HELD_FOR_NOBODY = new Set([...S_DOCTYPE_TO_DTD_PI_ENDING, ...S_COMMENT_TO_COMMENT_ENDED, ...S_PI_BODY_TO_PI_ENDING]);
 
 // The parser holds every open element; a file that nests without end
 // would hold them all. MusicXML itself nests a few tens deep.
