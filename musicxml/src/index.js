@@ -30,14 +30,14 @@ import {
   removeRegionTempoData,
   scanRegionForTempoData,
   shapeTempoValue,
-} from './engine.js';
-import { refuse, isRefusal } from './errors.js';
+} from './engine/binding.js';
+import { refuse, isRefusal } from './refusals.js';
 import { checkTempi, parseShape, rampSettings } from './options.js';
-import { editScore, notesOfScore, openingPieces, openScoreDocument, rootPieces, scorePieces as writtenPieces, settleScore } from './score.js';
-import { joinPieces } from './source-bytes.js';
-import { scoreHost } from './score-host.js';
+import { editScore, notesOfScore, openingPieces, openScoreDocument, rootPieces, scorePieces as writtenPieces, settleScore } from './score/document.js';
+import { joinPieces } from './score/source-bytes.js';
+import { scoreHost } from './engine/score-host.js';
 import { END_OF_MEASURE, bpmFromHostTempo, tempoText } from './ticks.js';
-import { planTempoRecords, removalEdits, tempoPlanEdits } from './tempo-writing.js';
+import { planTempoRecords, removalEdits, tempoPlanEdits } from './score/writing.js';
 
 export { loadEngine, noteTempoToHostTempo, isRefusal, END_OF_MEASURE, bpmFromHostTempo };
 export { hostTempoFromBpm, tempoText, TICKS_PER_QUARTER } from './ticks.js';

@@ -27,8 +27,8 @@ import {
   TEMPO_MAX_BPM,
   TEMPO_MIN_BPM,
 } from './engine-constants.js';
-import { refuse } from './errors.js';
-import { codePointName } from './terminal-text.js';
+import { refuse } from './refusals.js';
+import { codePointName } from './command/terminal-text.js';
 import { END_OF_MEASURE, TICKS_PER_QUARTER, gcd } from './ticks.js';
 
 export { AFTER_ACTION_NAMES, RAMP_SHAPE_NAMES, TEMPO_MAX_BPM, TEMPO_MIN_BPM };

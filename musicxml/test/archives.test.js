@@ -9,11 +9,11 @@ import { test } from 'node:test';
 
 import { Zip, ZipDeflate, ZipPassThrough, inflateSync, strFromU8, strToU8, unzipSync, zipSync } from 'fflate';
 
-import { SCORE_LIMITS, SMALL_ENTRY_LIMITS, buildContainer, openContainer, writeContainer } from '../src/container.js';
-import { joinPieces } from '../src/source-bytes.js';
-import { crc32 } from '../src/zip-crc32.js';
-import { MOST_ENTRIES, readArchive, sizeText } from '../src/zip-reader.js';
-import { FIXED_TIME } from '../src/zip-writer.js';
+import { SCORE_LIMITS, SMALL_ENTRY_LIMITS, buildContainer, openContainer, writeContainer } from '../src/archive/container.js';
+import { joinPieces } from '../src/score/source-bytes.js';
+import { crc32 } from '../src/archive/zip-crc32.js';
+import { MOST_ENTRIES, readArchive, sizeText } from '../src/archive/zip-reader.js';
+import { FIXED_TIME } from '../src/archive/zip-writer.js';
 import {
   SCORE_XML,
   archive,

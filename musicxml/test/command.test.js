@@ -11,8 +11,8 @@ import { after, test } from 'node:test';
 
 import { strToU8, strFromU8, unzipSync, zipSync } from 'fflate';
 
-import { looksLikeZip } from '../src/container.js';
-import { runCommand } from '../src/command.js';
+import { looksLikeZip } from '../src/archive/container.js';
+import { runCommand } from '../src/command/main.js';
 import { attributes, command, commandProcess, note, removeFolder, scoreXml, schemaErrors, tempo, temporaryFolder } from './helpers.js';
 
 const folder = temporaryFolder();

@@ -20,7 +20,7 @@ import {
   TEMPO_RECORD_TAG,
   TICKS_PER_QUARTER,
 } from '../src/engine-constants.js';
-import { buildTempoRamp } from '../src/engine.js';
+import { buildTempoRamp } from '../src/engine/binding.js';
 import { END_OF_MEASURE, noteTempoToHostTempo } from '../src/index.js';
 import { engine } from './helpers.js';
 

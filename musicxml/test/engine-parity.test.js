@@ -17,7 +17,7 @@ import {
   buildTempoRamp,
   removeRegionTempoData,
   scanRegionForTempoData,
-} from '../src/engine.js';
+} from '../src/engine/binding.js';
 import { readFileSync } from 'node:fs';
 
 import { RAMP_SHAPE_NAMES } from '../src/engine-constants.js';

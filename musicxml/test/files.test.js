@@ -8,7 +8,7 @@ import { chmodSync, mkdirSync, readFileSync, readdirSync, realpathSync, statSync
 import { basename, dirname, join } from 'node:path';
 import { after, test } from 'node:test';
 
-import { checkOutput, linkTarget, temporaryPath, writeAtomically, writeFailure } from '../src/files.js';
+import { checkOutput, linkTarget, temporaryPath, writeAtomically, writeFailure } from '../src/command/files.js';
 import { removeFolder, temporaryFolder } from './helpers.js';
 
 const folder = temporaryFolder('ostrel-tempo-files-');

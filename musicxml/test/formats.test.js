@@ -7,7 +7,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { looksLikeZip } from '../src/container.js';
+import { looksLikeZip } from '../src/archive/container.js';
 import { command, demoScores, midiEvents, musescore, removeFolder, schemaErrors, temporaryFolder } from './helpers.js';
 
 const RAMP = ['--from', '3', '--to', '6', '--start', 'quarter=60', '--stop', 'quarter=120', '--after', 'stop'];

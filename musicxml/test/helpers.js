@@ -12,7 +12,7 @@ import { fileURLToPath } from 'node:url';
 import { DOMParser, XMLSerializer } from '@xmldom/xmldom';
 
 import { loadEngine } from '../src/index.js';
-import { runCommand } from '../src/command.js';
+import { runCommand } from '../src/command/main.js';
 
 export const MUSICXML_DIR = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 export const REPO_DIR = resolve(MUSICXML_DIR, '..');

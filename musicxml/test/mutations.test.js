@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { after, test } from 'node:test';
 
 import { openScore, parseAfterAction, parseRegion, parseTempo, rampRegion, removeRegion } from '../src/index.js';
-import { metronomeText } from '../src/tempo-marks.js';
+import { metronomeText } from '../src/score/tempo-marks.js';
 import { DOM, command, demoScores, engine, parse, removeFolder, temporaryFolder } from './helpers.js';
 import { spliceFaults } from './splice-check.js';
 

@@ -19,7 +19,7 @@ import {
   parseTempo,
   removedCountMessage,
 } from '../src/index.js';
-import { parseCommandLine } from '../src/command-line.js';
+import { parseCommandLine } from '../src/command/command-line.js';
 import { checkMarkText } from '../src/options.js';
 import { openScore, rampRegion } from '../src/index.js';
 import { attributes, engine, note, scoreXml } from './helpers.js';

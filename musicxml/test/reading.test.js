@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { END_OF_MEASURE, openScore, parseTempo, rampRegion, scoreNotes, scoreOpening } from '../src/index.js';
-import { CHUNK_BYTES } from '../src/source-bytes.js';
+import { CHUNK_BYTES } from '../src/score/source-bytes.js';
 import { attributes, engine, note, scoreXml, tempo } from './helpers.js';
 
 const open = (xml) => openScore(new TextEncoder().encode(xml), 'fixture.musicxml');

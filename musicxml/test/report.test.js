@@ -4,10 +4,10 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { createProgress, formatSeconds } from '../src/progress.js';
-import { formatTempoMap } from '../src/report.js';
-import { terminalText, visibleText } from '../src/terminal-text.js';
-import { readFailure, writeFailure } from '../src/files.js';
+import { createProgress, formatSeconds } from '../src/command/progress.js';
+import { formatTempoMap } from '../src/command/report.js';
+import { terminalText, visibleText } from '../src/command/terminal-text.js';
+import { readFailure, writeFailure } from '../src/command/files.js';
 
 const SCORE = {
   title: 'T',

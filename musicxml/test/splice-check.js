@@ -4,7 +4,7 @@
 // backup or forward that led to one, a divisions or duration number
 // scaled, new marks put in. Take the edited spans out of output and input,
 // and the rest must be byte for byte equal.
-import { encodeText } from '../src/source-bytes.js';
+import { encodeText } from '../src/score/source-bytes.js';
 
 const BLANK = String.raw`\s*`;
 const MOVE = String.raw`<(backup|forward)>\s*<duration>\s*\d+\s*</duration>\s*</(backup|forward)>`;

@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { unzipSync } from 'fflate';
 
 import { openScore } from '../../src/index.js';
-import { readArchive } from '../../src/zip-reader.js';
+import { readArchive } from '../../src/archive/zip-reader.js';
 import {
   RAMP_ARGS,
   SIDE_BOMB_NAME,

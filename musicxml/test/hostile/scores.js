@@ -9,7 +9,7 @@ import { createWriteStream, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { attributes, note, scoreXml, tempo } from '../helpers.js';
-import { MAX_DEPTH } from '../../src/score-reader.js';
+import { MAX_DEPTH } from '../../src/score/reader.js';
 import { GIB, MIB } from './run.js';
 
 // The most measures a score can have for the engine.

@@ -8,9 +8,9 @@
 // and a few MB make gigabytes without anything being compressed here.
 import { deflateSync } from 'fflate';
 
-import { SCORE_LIMITS } from '../../src/container.js';
-import { joinPieces as join } from '../../src/source-bytes.js';
-import { crc32 } from '../../src/zip-crc32.js';
+import { SCORE_LIMITS } from '../../src/archive/container.js';
+import { joinPieces as join } from '../../src/score/source-bytes.js';
+import { crc32 } from '../../src/archive/zip-crc32.js';
 
 const encoder = new TextEncoder();
 const bytesOf = (text) => encoder.encode(text);

@@ -11,7 +11,7 @@
 // the archive's own, for a writer to copy as they are.
 import { Inflate } from 'fflate';
 
-import { refuse } from './errors.js';
+import { refuse } from '../refusals.js';
 import { updateCrc32 } from './zip-crc32.js';
 import { FLAG, METHOD, SATURATED, SIGNATURE, SIZE, ZIP64_EXTRA, extraBlocks } from './zip-format.js';
 

@@ -23,7 +23,7 @@ import {
   TEMPO_RECORD_SCALE,
   TEMPO_RECORD_SIZE,
   TEMPO_RECORD_TAG,
-} from './engine-constants.js';
+} from '../engine-constants.js';
 
 export { HOST_INTERFACE_VERSION, TEMPO_RECORD_SIZE, TEMPO_RECORD_TAG };
 

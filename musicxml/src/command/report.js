@@ -2,7 +2,7 @@
 // ramp or a removal did. The score's texts go in as they are: the command
 // shows their control characters as escapes when it writes them out
 // (terminal-text.js), and the table is laid out as they will show.
-import { AFTER_ACTION_NAMES, describeRegion, describeTempo, removedCountMessage } from './options.js';
+import { AFTER_ACTION_NAMES, describeRegion, describeTempo, removedCountMessage } from '../options.js';
 import { terminalText } from './terminal-text.js';
 
 function round(number, places) {

@@ -18,12 +18,12 @@
 // metronome mark as a tempo. A mark left showing nothing (such as the
 // hidden marks written here) is removed with the backups and forwards that
 // only led to it.
-import { refuse } from './errors.js';
+import { refuse } from '../refusals.js';
 import { attributeSpans } from './source-bytes.js';
 import { MAX_DIVISIONS } from './measures.js';
-import { checkMarkText } from './options.js';
+import { checkMarkText } from '../options.js';
 import { metronomeText } from './tempo-marks.js';
-import { TICKS_PER_QUARTER, tempoText } from './ticks.js';
+import { TICKS_PER_QUARTER, tempoText } from '../ticks.js';
 
 /**
  * Where `records` (each with `measure`, `position` in ticks, `tempoValue`)

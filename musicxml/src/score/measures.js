@@ -5,8 +5,8 @@
 // divisions); a measure with no content at all lasts as its time signature
 // says. So a pickup or another short measure lasts what it holds, as
 // notation programs play it.
-import { refuse } from './errors.js';
-import { TICKS_PER_QUARTER } from './ticks.js';
+import { refuse } from '../refusals.js';
+import { TICKS_PER_QUARTER } from '../ticks.js';
 
 // Larger divisions are refused: they express nothing that a score needs,
 // and positions must stay exact in double arithmetic.

@@ -8,7 +8,7 @@
 // <offset>, or else by the direction's <offset> unless that says
 // sound="no" (the offset then only moves the mark on the page).
 import { wholeNumber } from './measures.js';
-import { bpmFromHostTempo, hostTempoFromBpm, hostTempoFromText, tempoText, TICKS_PER_QUARTER } from './ticks.js';
+import { bpmFromHostTempo, hostTempoFromBpm, hostTempoFromText, tempoText, TICKS_PER_QUARTER } from '../ticks.js';
 
 // A beat unit's length in quarters, as <beat-unit> names it.
 const BEAT_UNIT_QUARTERS = {

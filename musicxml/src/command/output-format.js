@@ -3,7 +3,7 @@
 // the format IN came in.
 import { basename, extname } from 'node:path';
 
-import { buildContainer, writeContainer } from './container.js';
+import { buildContainer, writeContainer } from '../archive/container.js';
 
 export const OUTPUT_EXTENSIONS = ['.musicxml', '.xml', '.mxl'];
 

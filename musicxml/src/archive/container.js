@@ -8,7 +8,7 @@
 // headers' data, never inflated.
 import { SaxesParser } from 'saxes';
 
-import { refuse } from './errors.js';
+import { refuse } from '../refusals.js';
 import { METHOD } from './zip-format.js';
 import { entryBytes, readArchive } from './zip-reader.js';
 import { copiedEntry, newEntry, zipPieces } from './zip-writer.js';

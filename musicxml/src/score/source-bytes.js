@@ -4,7 +4,7 @@
 // in that text (a UTF-16 code unit, as the parser counts) to the byte it
 // starts at. The writer never decodes the file again: what it keeps, it
 // keeps as the input's own bytes.
-import { refuse } from './errors.js';
+import { refuse } from '../refusals.js';
 
 // Large enough that the parser's per-call cost vanishes, small enough that
 // no decoded copy of the whole file ever exists.

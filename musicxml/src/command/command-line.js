@@ -2,11 +2,11 @@
 // options, in the demo's forms. Parsing and the checks that need no score:
 // the options and files a command takes, each option once, the forms of
 // the values and their ranges, OUT's format. The files are read and written
-// by the command itself (src/command.js).
+// by the command itself (src/command/main.js).
 import { parseArgs } from 'node:util';
 
-import { refuse } from './errors.js';
-import { AFTER_FORMS, FROM_FORMS, POSITION_FORMS, SHAPE_FORMS, TEMPO_FORMS, TO_FORMS, checkMarkText, parseAfterAction, parseShape, parseTempo } from './options.js';
+import { refuse } from '../refusals.js';
+import { AFTER_FORMS, FROM_FORMS, POSITION_FORMS, SHAPE_FORMS, TEMPO_FORMS, TO_FORMS, checkMarkText, parseAfterAction, parseShape, parseTempo } from '../options.js';
 import { OUTPUT_EXTENSIONS, formatOfName } from './output-format.js';
 
 export const USAGE = `usage:

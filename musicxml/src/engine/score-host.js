@@ -4,7 +4,7 @@
 // incidences 0 to n-1; deleting one keeps the numbers of those below it; a
 // creation appends. What the engine deleted and created is kept, to be
 // applied to the document afterwards.
-import { HOST_INTERFACE_VERSION, TEMPO_RECORD_SIZE, TEMPO_RECORD_TAG } from './engine.js';
+import { HOST_INTERFACE_VERSION, TEMPO_RECORD_SIZE, TEMPO_RECORD_TAG } from './binding.js';
 
 /**
  * A host for `measures` (numbered 1 to N) and `marks` (tempo marks with

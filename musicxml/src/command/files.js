@@ -28,7 +28,7 @@ import {
 import { constants } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
 
-import { refuse } from './errors.js';
+import { refuse } from '../refusals.js';
 
 // The longest file name, in bytes, that Linux's file systems take (NAME_MAX).
 const NAME_BYTES = 255;

@@ -5,10 +5,10 @@
 // with them, in pieces. After a change, the score reads its new bytes again
 // the first time anything asks for its tempo marks, so what a score object
 // tells is always the document as it stands.
-import { looksLikeZip, openContainer, writeContainer } from './container.js';
+import { looksLikeZip, openContainer, writeContainer } from '../archive/container.js';
 import { scoreMeasures } from './measures.js';
 import { soundingNotes } from './notes.js';
-import { readScoreSource } from './score-reader.js';
+import { readScoreSource } from './reader.js';
 import { encodeText, joinPieces, openSource, splice } from './source-bytes.js';
 
 /**

@@ -14,7 +14,7 @@ import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { USAGE, parseCommandLine } from './command-line.js';
-import { refuse } from './errors.js';
+import { refuse } from '../refusals.js';
 import { checkOutput, readInput, readPermissions, writeAtomically } from './files.js';
 import {
   checkTempi,
@@ -29,14 +29,14 @@ import {
   removeRegion,
   rootFilePieces,
   tempoMap,
-} from './index.js';
+} from '../index.js';
 import { formatOfName, scoreFilePieces } from './output-format.js';
 import { createProgress } from './progress.js';
 import { describeRamp, describeRemoval, formatTempoMap } from './report.js';
 import { terminalText } from './terminal-text.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const DEFAULT_ENGINE = join(here, '..', '..', 'build', 'native', 'wasm', 'ostrel-tempo.wasm');
+const DEFAULT_ENGINE = join(here, '..', '..', '..', 'build', 'native', 'wasm', 'ostrel-tempo.wasm');
 
 const COMMAND_LINE_ERROR = 'CommandLineError';
 

@@ -14,12 +14,12 @@
 // no content at all lasts as its time signature says.
 import { SaxesParser } from 'saxes';
 
-import { refuse } from './errors.js';
+import { refuse } from '../refusals.js';
 import { MAX_DIVISIONS, MAX_POSITION, MAX_UNIT, readTime, toTicks, wholeNumber } from './measures.js';
 import { readTempoMark } from './tempo-marks.js';
 import { attributeSpans } from './source-bytes.js';
-import { codePointName } from './terminal-text.js';
-import { lcm } from './ticks.js';
+import { codePointName } from '../command/terminal-text.js';
+import { lcm } from '../ticks.js';
 
 // What saxes says of a character that XML does not allow where it stands.
 const DISALLOWED = 'disallowed character';
