@@ -56,7 +56,7 @@ export async function buildPage({ wasm = DEFAULT_WASM, out = DEFAULT_OUT } = {})
     logLevel: "warning",
   });
   await build({
-    entryPoints: [join(here, "src", "render-worker.js")],
+    entryPoints: [join(here, "src", "music", "render-worker.js")],
     bundle: true,
     format: "iife",
     target: "es2020",

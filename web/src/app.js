@@ -1,15 +1,15 @@
 // The page: wires the form, the plot and "listen" to the engine's front.
 // Everything the ramp decides comes from the engine through ./engine.js.
-import { loadEngine } from "./engine.js";
-import { addNoteButtons, addShapeButtons, clearErrors, fillMeasureLists, keptChoices, loadKept, readChoices, restoreChoices, saveKept, showRefusal } from "./form.js";
-import { NARROW_BELOW, drawPlot } from "./plot.js";
-import { startPlayer } from "./player.js";
-import { clickSchedule, listenedMeasures, noteSchedule } from "./schedule.js";
-import { createSynth } from "./synth.js";
-import { fillMeasureTable, fillMarkTable, downloadName } from "./score-view.js";
-import { createMusicView } from "./music-view.js";
-import { fieldsOf, selectionOfFields } from "./selection.js";
-import { drawLanes, laneCurve } from "./tempo-lane.js";
+import { loadEngine } from "./engine/engine.js";
+import { addNoteButtons, addShapeButtons, clearErrors, fillMeasureLists, keptChoices, loadKept, readChoices, restoreChoices, saveKept, showRefusal } from "./form/form.js";
+import { NARROW_BELOW, drawPlot } from "./plot/plot.js";
+import { startPlayer } from "./sound/player.js";
+import { clickSchedule, listenedMeasures, noteSchedule } from "./sound/schedule.js";
+import { createSynth } from "./sound/synth.js";
+import { fillMeasureTable, fillMarkTable, downloadName } from "./form/score-view.js";
+import { createMusicView } from "./music/music-view.js";
+import { fieldsOf, selectionOfFields } from "./music/selection.js";
+import { drawLanes, laneCurve } from "./plot/tempo-lane.js";
 
 const page = {
   engine: null,

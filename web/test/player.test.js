@@ -3,8 +3,8 @@
 // in no time and every sound's scheduling can be checked.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { INTERVAL_MS, LEAD_IN, LOOK_AHEAD, startPlayer } from "../src/player.js";
-import { noteSchedule } from "../src/schedule.js";
+import { INTERVAL_MS, LEAD_IN, LOOK_AHEAD, startPlayer } from "../src/sound/player.js";
+import { noteSchedule } from "../src/sound/schedule.js";
 
 const quarterIn = (ms) => (1024 * 65536) / ms;
 const close = (actual, expected, what) => assert.ok(Math.abs(actual - expected) < 1e-9, `${what}: ${actual} ≠ ${expected}`);

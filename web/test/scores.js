@@ -17,7 +17,7 @@ import {
   serializeScore,
   shapeCurve,
 } from "../../musicxml/src/index.js";
-import { PICTURE } from "../src/shapes.js";
+import { PICTURE } from "../src/form/shapes.js";
 import { demoScores as adapterDemoScores, schemaErrors } from "../../musicxml/test/helpers.js";
 import assert from "node:assert/strict";
 

@@ -2,8 +2,8 @@
 // notes' times from Verovio's timemap, the selection and the beats written.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { measureMap, meiMeasures, noteTicks, noteTimes, withoutStyles } from "../src/music-map.js";
-import { beatText, extend, fieldsOf, select, selectionOfFields, shadedParts, step, wholeMeasure } from "../src/selection.js";
+import { measureMap, meiMeasures, noteTicks, noteTimes, withoutStyles } from "../src/music/music-map.js";
+import { beatText, extend, fieldsOf, select, selectionOfFields, shadedParts, step, wholeMeasure } from "../src/music/selection.js";
 
 const measures = [
   { number: "0", duration: 1024, beatTicks: 1024 },

@@ -5,7 +5,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { RAMP_SHAPE_NAMES } from "../../musicxml/src/index.js";
-import { PICTURE, SHAPE_WORDS, shapePoints } from "../src/shapes.js";
+import { PICTURE, SHAPE_WORDS, shapePoints } from "../src/form/shapes.js";
 import { pictureCurve } from "./scores.js";
 
 const { width, height, startValue, stopValue, steps } = PICTURE;

@@ -2,7 +2,7 @@
 // staves' selection, and a lane's steps placed in its measures by ticks.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { LANE, laneCurve, laneMarkup, regionSelection } from "../src/tempo-lane.js";
+import { LANE, laneCurve, laneMarkup, regionSelection } from "../src/plot/tempo-lane.js";
 
 const measures = [
   { label: "1", duration: 4096 },

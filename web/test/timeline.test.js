@@ -1,9 +1,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { measureStarts, placeChanges, secondsAt, valueAt } from "../src/timeline.js";
-import { clickSchedule } from "../src/schedule.js";
-import { chooseScale, stepPoints } from "../src/plot.js";
-import { downloadName } from "../src/score-view.js";
+import { measureStarts, placeChanges, secondsAt, valueAt } from "../src/plot/timeline.js";
+import { clickSchedule } from "../src/sound/schedule.js";
+import { chooseScale, stepPoints } from "../src/plot/plot.js";
+import { downloadName } from "../src/form/score-view.js";
 
 // A tempo value that plays one quarter (1024 ticks) in exactly `ms`
 // milliseconds: ticks per millisecond in 16.16 fixed point.

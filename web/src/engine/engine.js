@@ -5,7 +5,7 @@
 // turns the form's choices into the adapter's options and its answers into
 // what the page shows.
 import wasmBytes from "ostrel-tempo-wasm";
-import { measureStarts, placeChanges, valueAt } from "./timeline.js";
+import { measureStarts, placeChanges, valueAt } from "../plot/timeline.js";
 import {
   AFTER_ACTION_NAMES,
   CONFIRM_REMOVE_MESSAGE,
@@ -36,8 +36,8 @@ import {
   scoreOpening,
   scorePieces,
   shapeCurve,
-} from "../../musicxml/src/index.js";
-import { PICTURE } from "./shapes.js";
+} from "../../../musicxml/src/index.js";
+import { PICTURE } from "../form/shapes.js";
 
 // A score with no tempo mark plays at MusicXML's default, quarter = 120.
 const DEFAULT_QUARTER_BPM = 120;

@@ -1,6 +1,6 @@
 // What "listen" plays, from two measures before the region to two after
 // it, timed by a tempo map: the score's notes, or a click on every beat.
-import { measureStarts, placeChanges, secondsAt } from "./timeline.js";
+import { measureStarts, placeChanges, secondsAt } from "../plot/timeline.js";
 
 const MEASURES_AROUND = 2;
 

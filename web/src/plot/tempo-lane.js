@@ -10,7 +10,7 @@
 // against anything else, so Verovio's own layout of a system stays as drawn
 // and a lane lies in the same coordinates as its system's measures.
 import { tempoSeries } from "./plot.js";
-import { shadedParts } from "./selection.js";
+import { shadedParts } from "../music/selection.js";
 import { measureStarts } from "./timeline.js";
 
 const SVG = "http://www.w3.org/2000/svg";
