@@ -36,8 +36,10 @@ import { checkTempi, parseShape, rampSettings } from './options.js';
 import { editScore, notesOfScore, openingPieces, openScoreDocument, rootPieces, scorePieces as writtenPieces, settleScore } from './score/document.js';
 import { joinPieces } from './score/source-bytes.js';
 import { scoreHost } from './engine/score-host.js';
-import { END_OF_MEASURE, bpmFromHostTempo, tempoText } from './ticks.js';
-import { planTempoRecords, removalEdits, tempoPlanEdits } from './score/writing.js';
+import { END_OF_MEASURE, bpmFromHostTempo } from './ticks.js';
+import { mapRow, marksAfter, timeOrder } from './score/tempo-map.js';
+import { removalEdits } from './score/removal.js';
+import { planTempoRecords, tempoPlanEdits } from './score/writing.js';
 
 export { loadEngine, noteTempoToHostTempo, isRefusal, END_OF_MEASURE, bpmFromHostTempo };
 export { hostTempoFromBpm, tempoText, TICKS_PER_QUARTER } from './ticks.js';
@@ -226,60 +228,9 @@ export function previewRamp(score, engine, options) {
   return timeOrder(marksAfter(score, score.tempoMarks, deleted, created)).map((row) => mapRow(score, row));
 }
 
-// The tempo marks that the score reads back after `deleted` are taken out
-// of `marks` and `created` (placed) written: the kept marks and the
-// written ones in the score's order, written marks going into the first
-// part after its kept marks of their measure and ahead of the other parts'
-// marks.
-// The first written mark shows `shownText`, as the writer writes it.
-function marksAfter(score, marks, deleted, created, shownText = '') {
-  const gone = new Set(deleted);
-  const kept = marks.filter((mark) => !gone.has(mark));
-  const first = score.parts[0].id;
-  const written = created.filter((record) => !record.unwritten).map((record) => ({
-    measure: record.measure,
-    number: score.measures[record.measure - 1].number,
-    position: record.placedAt,
-    tempoValue: record.tempoValue,
-    bpm: Number(tempoText(record.tempoValue)),
-    bpmText: tempoText(record.tempoValue),
-    part: first,
-    partIndex: 0,
-    text: '',
-  }));
-  const earliest = written.reduce((best, mark) => (!best || mark.measure < best.measure || (mark.measure === best.measure && mark.position < best.position) ? mark : best), null);
-  if (earliest) earliest.text = String(shownText).trim();
-  return [...kept, ...written]
-    .map((row, order) => ({ row, order }))
-    .sort((a, b) => a.row.measure - b.row.measure || a.row.partIndex - b.row.partIndex || a.order - b.order)
-    .map(({ row }) => row);
-}
-
-function timeOrder(rows) {
-  return rows
-    .map((row, order) => ({ row, order }))
-    .sort((a, b) => a.row.measure - b.row.measure || a.row.position - b.row.position || a.order - b.order)
-    .map(({ row }) => row);
-}
-
-function mapRow(score, mark) {
-  const measure = score.measures[mark.measure - 1];
-  return {
-    measure: mark.measure,
-    number: mark.number,
-    position: mark.position,
-    beat: 1 + mark.position / measure.beatTicks,
-    tempoValue: mark.tempoValue,
-    bpm: mark.bpm ?? bpmFromHostTempo(mark.tempoValue),
-    bpmText: mark.bpmText ?? tempoText(mark.tempoValue),
-  };
-}
-
 /**
  * The score's tempo map: one row per tempo mark in time order, with its
  * measure, position in ticks and in beats of the measure, its host tempo
  * value and its quarter bpm as the file writes it.
  */
-export function tempoMap(score) {
-  return timeOrder(score.tempoMarks).map((mark) => ({ ...mapRow(score, mark), part: mark.part, text: mark.text }));
-}
+export { tempoMap } from './score/tempo-map.js';

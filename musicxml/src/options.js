@@ -28,7 +28,7 @@ import {
   TEMPO_MIN_BPM,
 } from './engine-constants.js';
 import { refuse } from './refusals.js';
-import { codePointName } from './command/terminal-text.js';
+import { codePointName, forbiddenCharacter } from './score/xml-text.js';
 import { END_OF_MEASURE, TICKS_PER_QUARTER, gcd } from './ticks.js';
 
 export { AFTER_ACTION_NAMES, RAMP_SHAPE_NAMES, TEMPO_MAX_BPM, TEMPO_MIN_BPM };
@@ -114,20 +114,14 @@ export function parseShape(text) {
   return shape;
 }
 
-// The characters that XML 1.0 allows nowhere, not even as a character
-// reference: the C0 controls but tab, line feed and carriage return, U+FFFE,
-// U+FFFF, and a surrogate that is not half of a pair (with the u flag a pair
-// is one code point, which the class does not hold).
-const NOT_IN_XML = /[\x00-\x08\x0b\x0c\x0e-\x1f\ud800-\udfff\ufffe\uffff]/u;
-
 /**
  * The text to show at the first new mark, as it is; refused when it holds a
  * character that no XML file can hold, naming the first such character.
  */
 export function checkMarkText(text) {
-  const found = NOT_IN_XML.exec(String(text));
-  if (found)
-    refuse(`the text "${text}" holds ${codePointName(found[0].codePointAt(0))}, a character that no MusicXML file can hold; give the text without it`, { field: 'text', code: 'forbidden-character' });
+  const found = forbiddenCharacter(text);
+  if (found !== null)
+    refuse(`the text "${text}" holds ${codePointName(found)}, a character that no MusicXML file can hold; give the text without it`, { field: 'text', code: 'forbidden-character' });
   return text;
 }
 

@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { collapsedMoves } from '../src/score/writing.js';
+import { collapsedMoves } from '../src/score/removal.js';
 
 function modelCollapse(list, removedMarks) {
   const gone = new Set();

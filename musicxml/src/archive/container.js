@@ -9,6 +9,7 @@
 import { SaxesParser } from 'saxes';
 
 import { refuse } from '../refusals.js';
+import { escapeAttribute } from '../score/xml-text.js';
 import { METHOD } from './zip-format.js';
 import { entryBytes, readArchive } from './zip-reader.js';
 import { copiedEntry, newEntry, zipPieces } from './zip-writer.js';
@@ -98,10 +99,6 @@ export function writeContainer(container, root) {
   }), archive.comment);
 }
 
-function attributeText(text) {
-  return String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/"/g, '&quot;');
-}
-
 /**
  * A new compressed MusicXML archive holding `root` (one array or a list of
  * pieces) as `rootPath`: the "mimetype" entry first and stored,
@@ -112,7 +109,7 @@ export function buildContainer(rootPath, root) {
   const container = `<?xml version="1.0" encoding="UTF-8"?>
 <container>
   <rootfiles>
-    <rootfile full-path="${attributeText(rootPath)}" media-type="application/vnd.recordare.musicxml+xml"/>
+    <rootfile full-path="${escapeAttribute(rootPath)}" media-type="application/vnd.recordare.musicxml+xml"/>
   </rootfiles>
 </container>
 `;

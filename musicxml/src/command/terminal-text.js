@@ -57,8 +57,3 @@ export function visibleText(text, keep = '') {
 export function terminalText(text) {
   return visibleText(text, '\n');
 }
-
-/** A character by its code point, as a message names one: "U+001B". */
-export function codePointName(code) {
-  return `U+${hex(code, 4).toUpperCase()}`;
-}
