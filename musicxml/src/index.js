@@ -1,16 +1,15 @@
-// The Ostrel Tempo ramp for MusicXML: the one entry module of the adapter.
-// It runs unchanged in browsers and in Node. The caller hands in the file's
+// The Ostrel Tempo ramp for MusicXML: the adapter's one entry module. It
+// runs unchanged in browsers and in Node. The caller hands in the file's
 // bytes and the bytes of the engine (ostrel-tempo.wasm); nothing here reads
 // files or the network.
 //
 //   const engine = await loadEngine(wasmBytes);
 //   const score = openScore(bytes, 'fugue.musicxml');
-//   const region = parseRegion(score.measures, '3', '6:end');
+//   const region = rules.region(score.measures, { number: '3' }, { number: '6', end: true });
 //   const result = rampRegion(score, engine, {
-//     region, start: parseTempo('quarter=60', 'start'), stop: parseTempo('quarter=120', 'stop'),
-//     afterAction: parseAfterAction('stop'),
+//     region, start: { noteValue: 2, bpm: 60 }, stop: { noteValue: 2, bpm: 120 }, afterAction: 1,
 //   });
-//   const pieces = scorePieces(score); // the written file, in pieces
+//   const pieces = scoreBytes(score); // the written file, in pieces
 //
 // The file is read as a stream, never held as a tree, and written as its
 // own bytes with the tempo data's edits spliced in: every other byte stays.
@@ -19,50 +18,26 @@
 //
 // Measures are numbered 1 to N in score order for the engine (`index`) and
 // keep the numbers the score writes (`number`). Positions are ticks from the
-// measure's start, 1024 a quarter. Tempo values are the engine's host tempo
-// values: quarter notes per minute × 1024 × 65536 / 60000. A bad input or a
-// bad option throws an error for which `isRefusal(error)` is true and whose
-// message is for the user.
-import {
-  buildTempoRamp,
-  loadEngine,
-  noteTempoToHostTempo,
-  removeRegionTempoData,
-  scanRegionForTempoData,
-  shapeTempoValue,
-} from './engine/binding.js';
-import { refuse, isRefusal } from './refusals.js';
-import { checkTempi, parseShape, rampSettings } from './options.js';
-import { editScore, notesOfScore, openingPieces, openScoreDocument, rootPieces, scorePieces as writtenPieces, settleScore } from './score/document.js';
-import { joinPieces } from './score/source-bytes.js';
+// measure's start (units.TICKS_PER_QUARTER a quarter). Tempo values are the
+// engine's host tempo values (units.hostTempoFromBpm). A choice is checked
+// by `rules`, on its values; a bad input or a bad choice throws a refusal
+// (`isRefusal(error)`) with a code of REFUSALS, the field it is about and
+// its facts, for each front to word for its users.
+import { buildTempoRamp, scanRegionForTempoData, shapeTempoValue, removeRegionTempoData } from './engine/binding.js';
 import { scoreHost } from './engine/score-host.js';
-import { END_OF_MEASURE, bpmFromHostTempo } from './ticks.js';
-import { mapRow, marksAfter, timeOrder } from './score/tempo-map.js';
+import * as rules from './rules.js';
+import { editScore, notesOfScore, openingPieces, openScoreDocument, scoreFilePieces, settleScore } from './score/document.js';
 import { removalEdits } from './score/removal.js';
+import { mapRow, marksAfter, timeOrder } from './score/tempo-map.js';
 import { planTempoRecords, tempoPlanEdits } from './score/writing.js';
+import { TICKS_PER_QUARTER, bpmFromHostTempo } from './ticks.js';
 
-export { loadEngine, noteTempoToHostTempo, isRefusal, END_OF_MEASURE, bpmFromHostTempo };
-export { hostTempoFromBpm, tempoText, TICKS_PER_QUARTER } from './ticks.js';
-export {
-  AFTER_ACTION_NAMES,
-  CONFIRM_REMOVE_MESSAGE,
-  NOTE_NAMES,
-  RAMP_SHAPE_NAMES,
-  SAME_TEMPO_MESSAGE,
-  TEMPO_MAX_BPM,
-  TEMPO_MIN_BPM,
-  checkTempi,
-  describePositions,
-  lastWholeBeat,
-  noteTicks,
-  parseAfterAction,
-  parsePosition,
-  parseRegion,
-  parseShape,
-  parseTempo,
-  rangeMessage,
-  removedCountMessage,
-} from './options.js';
+export { loadEngine } from './engine/binding.js';
+export { REFUSALS, isRefusal } from './refusals.js';
+export { tempoMap } from './score/tempo-map.js';
+export * as dialogTexts from './dialog-texts.js';
+export * as units from './ticks.js';
+export { rules };
 
 /**
  * Opens a score from the bytes of a .musicxml, .xml or .mxl file.
@@ -83,14 +58,19 @@ export function openScore(bytes, fileName, { onProgress, notes = false } = {}) {
   return openScoreDocument(bytes, fileName, { onProgress, notes });
 }
 
-/** The score's bytes in its own format (.mxl stays an archive), as pieces to write in turn. */
-export function scorePieces(score) {
-  return writtenPieces(score);
-}
-
-/** The score's MusicXML file itself, without the archive an .mxl wraps around it, as pieces. */
-export function rootFilePieces(score) {
-  return rootPieces(score);
+/**
+ * The score's bytes as pieces to write one after another (a Blob takes
+ * them as they are). `as`:
+ *   'score'     in the format it came in: an .mxl stays an archive (the default);
+ *   'musicxml'  its MusicXML file itself, without the archive an .mxl wraps around it;
+ *   'mxl'       an archive: its own, or a new one holding the score as `rootName`;
+ *   'opening'   its first `measures` measures alone, as a MusicXML file,
+ *               for drawing a long score's first page soon.
+ */
+export function scoreBytes(score, { as = 'score', rootName = 'score.musicxml', measures = 1 } = {}) {
+  if (as === 'opening') return openingPieces(score, measures);
+  if (as !== 'score' && as !== 'musicxml' && as !== 'mxl') throw new TypeError(`scoreBytes: no format "${as}"`);
+  return scoreFilePieces(score, as, rootName);
 }
 
 /**
@@ -102,30 +82,16 @@ export function scoreNotes(score) {
   return notesOfScore(score);
 }
 
-/**
- * The score's first `count` measures alone, as a MusicXML file (plain,
- * whatever the score came in): for drawing a long score's first page soon.
- */
-export function scoreOpening(score, count) {
-  return joinPieces(openingPieces(score, count));
-}
-
-/** The score's bytes in its own format, in one array. */
-export function serializeScore(score) {
-  return joinPieces(scorePieces(score));
-}
-
 function checkRegion(score, region) {
-  const count = score.measures.length;
-  for (const key of ['startMeasure', 'endMeasure'])
-    if (!Number.isInteger(region[key]) || region[key] < 1 || region[key] > count)
-      refuse(`the region's ${key === 'startMeasure' ? 'start' : 'end'} is no measure of the score (1 to ${count})`);
+  for (const [key, field] of [['startMeasure', 'startMeasure'], ['endMeasure', 'endMeasure']])
+    rules.measure(score.measures, { index: region[key] }, field);
 }
 
 /**
  * True when a tempo mark lies inside the region, as the engine scans it.
  * The region: { startMeasure, startPosition, endMeasure, endPosition } with
- * measure indexes and ticks; endPosition END_OF_MEASURE runs to the end.
+ * measure indexes and ticks, as rules.region gives it; endPosition
+ * units.END_OF_MEASURE runs to the end.
  */
 export function scanRegion(score, engine, region) {
   checkRegion(score, region);
@@ -152,30 +118,35 @@ export function removeRegion(score, engine, region, { dropText = false } = {}) {
 // and creates, the document not yet touched. A real ramp and its preview
 // both start here, so the preview is what the ramp writes.
 function runRamp(score, engine, options) {
-  const { region, start, stop, afterAction = 1, shape = 'linear' } = options;
-  const shapeNumber = parseShape(shape);
+  const { region, afterAction = 1, shape = 'linear' } = options;
+  const shapeNumber = rules.shape(shape);
+  const start = rules.tempo(options.start ?? {}, 'start');
+  const stop = rules.tempo(options.stop ?? {}, 'stop');
+  const after = rules.afterAction(afterAction);
   settleScore(score);
   checkRegion(score, region);
-  checkTempi(start, stop, (n, b, m) => noteTempoToHostTempo(engine, n, b, m));
+  rules.tempi(engine, start, stop);
   const { host, deleted, created } = scoreHost(score.measures, score.tempoMarks);
-  buildTempoRamp(engine, host, rampSettings(start, stop, afterAction), region, shapeNumber);
+  buildTempoRamp(engine, host, rules.rampSettings(start, stop, after), region, shapeNumber);
   return { deleted, created };
 }
 
 /**
  * Writes the ramp: clears the region's tempo data and lays the engine's
  * records through it as tempo marks in the first part. `options`:
- * { region, start, stop (tempi as parseTempo gives them), afterAction (0
- * none, 1 stop, 2 start), shape (a name of RAMP_SHAPE_NAMES, 'linear' when
- * not given: the plug-in's straight line), text (shown at the first mark, e.g. "accel.";
- * otherwise every mark is hidden), dropText (old marks' text goes too) }.
- * Refuses tempi of the same speed with the dialog's message. Gives
- * { count (of the engine's records), records: [{ measure, number,
- * position, tempoValue, bpm }] (what the engine wrote, in its order, made
- * when first asked for), removed (old marks whose tempo went) }.
+ * { region (as rules.region gives it), start, stop ({ noteValue, dotted,
+ * bpm }, as rules.tempo takes them), afterAction (0 none, 1 stop, 2 start;
+ * 1 when not given), shape (a name of RAMP_SHAPE_NAMES, 'linear' when not
+ * given: the plug-in's straight line), text (shown at the first mark, e.g.
+ * "accel."; otherwise every mark is hidden), dropText (old marks' text goes
+ * too) }. Refuses what the rules refuse. Gives { count (of the engine's
+ * records), records: [{ measure, number, position, tempoValue, bpm }] (what
+ * the engine wrote, in its order, made when first asked for), removed (old
+ * marks whose tempo went) }.
  */
 export function rampRegion(score, engine, options) {
   const { text = '', dropText = false } = options;
+  rules.markText(text);
   const { deleted, created } = runRamp(score, engine, options);
   // Planned first: a ramp that cannot be written changes nothing.
   const plan = planTempoRecords(score.parts[0], created, score.measures.map((m) => m.duration), score);
@@ -203,7 +174,7 @@ export function rampRegion(score, engine, options) {
 
 // A bar of 4/4 between two points of a curve: a ramp's values are those of
 // a region a few bars long.
-const SHAPE_CURVE_STEP = 4 * 1024;
+const SHAPE_CURVE_STEP = 4 * TICKS_PER_QUARTER;
 
 /**
  * The curve of the shape named `shape` as the engine lays it, without a
@@ -211,7 +182,7 @@ const SHAPE_CURVE_STEP = 4 * 1024;
  * `stopValue` (host tempo values), for drawing the shape.
  */
 export function shapeCurve(engine, shape, startValue, stopValue, steps) {
-  const number = parseShape(shape);
+  const number = rules.shape(shape);
   const length = steps * SHAPE_CURVE_STEP;
   return Array.from({ length: steps + 1 }, (_, i) => shapeTempoValue(engine, number, startValue, stopValue, i * SHAPE_CURVE_STEP, length));
 }
@@ -220,17 +191,10 @@ export function shapeCurve(engine, shape, startValue, stopValue, steps) {
  * The score's tempo map as rampRegion with the same options would leave
  * it, the document unchanged: rows as tempoMap gives them, with measure,
  * number, position, beat, tempoValue and bpm (as the file will write it).
- * Refuses what rampRegion refuses, with the same messages.
+ * Refuses what rampRegion refuses.
  */
 export function previewRamp(score, engine, options) {
   const { deleted, created } = runRamp(score, engine, options);
   planTempoRecords(score.parts[0], created, score.measures.map((m) => m.duration), score);
   return timeOrder(marksAfter(score, score.tempoMarks, deleted, created)).map((row) => mapRow(score, row));
 }
-
-/**
- * The score's tempo map: one row per tempo mark in time order, with its
- * measure, position in ticks and in beats of the measure, its host tempo
- * value and its quarter bpm as the file writes it.
- */
-export { tempoMap } from './score/tempo-map.js';

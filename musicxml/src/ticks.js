@@ -4,11 +4,17 @@
 // 60000, truncated toward zero, so that quarter = 60 written "60" is the
 // engine's quarter = 60 exactly.
 
-import { END_OF_MEASURE, TICKS_PER_QUARTER } from './engine-constants.js';
+import { END_OF_MEASURE, NOTE_VALUES, TICKS_PER_QUARTER } from './engine-constants.js';
 
 // The quarter's ticks, and "end of the measure" as the engine's region record
 // holds it.
 export { END_OF_MEASURE, TICKS_PER_QUARTER };
+
+/** The ticks of a beat of `noteValue` (0 = 16th … 4 = whole), half as many again when dotted. */
+export function noteTicks(noteValue, dotted = false) {
+  const { ticks } = NOTE_VALUES[noteValue];
+  return dotted ? (ticks * 3) / 2 : ticks;
+}
 
 // The host tempo value of one quarter note per minute is UNITS / MINUTE.
 const UNITS = BigInt(TICKS_PER_QUARTER * 65536);

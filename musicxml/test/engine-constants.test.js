@@ -21,7 +21,8 @@ import {
   TICKS_PER_QUARTER,
 } from '../src/engine-constants.js';
 import { buildTempoRamp } from '../src/engine/binding.js';
-import { END_OF_MEASURE, noteTempoToHostTempo } from '../src/index.js';
+import { noteTempoToHostTempo } from '../src/engine/binding.js';
+import { END_OF_MEASURE } from '../src/ticks.js';
 import { engine } from './helpers.js';
 
 // The host's conversion as an independent model: ticks per minute × 65536 /

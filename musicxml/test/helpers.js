@@ -11,7 +11,8 @@ import { fileURLToPath } from 'node:url';
 
 import { DOMParser, XMLSerializer } from '@xmldom/xmldom';
 
-import { loadEngine } from '../src/index.js';
+import { loadEngine, scoreBytes } from '../src/index.js';
+import { joinPieces } from '../src/score/source-bytes.js';
 import { runCommand } from '../src/command/main.js';
 
 export const MUSICXML_DIR = resolve(dirname(fileURLToPath(import.meta.url)), '..');
@@ -32,6 +33,11 @@ let enginePromise = null;
 export function engine() {
   enginePromise ??= loadEngine(readFileSync(WASM_PATH));
   return enginePromise;
+}
+
+/** The score's file (or what `options` ask scoreBytes for) in one array. */
+export function scoreFile(score, options) {
+  return joinPieces(scoreBytes(score, options));
 }
 
 export function temporaryFolder(name = 'ostrel-tempo-test-') {

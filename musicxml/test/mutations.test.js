@@ -10,7 +10,8 @@ import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 
-import { openScore, parseAfterAction, parseRegion, parseTempo, rampRegion, removeRegion } from '../src/index.js';
+import { readAfterAction, readRegion, readTempo } from '../src/command/grammar.js';
+import { openScore, rampRegion, removeRegion } from '../src/index.js';
 import { metronomeText } from '../src/score/tempo-marks.js';
 import { DOM, command, demoScores, engine, parse, removeFolder, temporaryFolder } from './helpers.js';
 import { spliceFaults } from './splice-check.js';
@@ -230,9 +231,9 @@ function canonical(text) {
 async function adapterEdits(input, args) {
   const score = openScore(input, 'mutation.musicxml');
   const option = (name) => args[args.indexOf(name) + 1];
-  const region = parseRegion(score.measures, option('--from'), option('--to'));
+  const region = readRegion(score.measures, option('--from'), option('--to'));
   if (args[0] === 'remove') removeRegion(score, await engine(), region);
-  else rampRegion(score, await engine(), { region, start: parseTempo(option('--start'), 'start'), stop: parseTempo(option('--stop'), 'stop'), afterAction: parseAfterAction(option('--after')) });
+  else rampRegion(score, await engine(), { region, start: readTempo(option('--start'), 'start'), stop: readTempo(option('--stop'), 'stop'), afterAction: readAfterAction(option('--after')) });
   return { edits: score.edits, encoding: score.encoding };
 }
 

@@ -1,35 +1,30 @@
-// The options' forms, ranges and refusals: the demo's forms, the dialog's
-// range and same-speed messages, measures by their written numbers,
-// positions in ticks and in beats.
+// The command's options: their forms, ranges and refusals in the command's
+// words: the demo's forms, the dialog's range and same-speed messages,
+// measures by their written numbers, positions in ticks and in beats.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import {
-  END_OF_MEASURE,
-  checkTempi,
-  isRefusal,
-  noteTempoToHostTempo,
-  CONFIRM_REMOVE_MESSAGE,
-  NOTE_NAMES,
-  describePositions,
-  noteTicks,
-  parseAfterAction,
-  parsePosition,
-  parseRegion,
-  parseTempo,
-  removedCountMessage,
-} from '../src/index.js';
+import { NOTE_VALUES } from '../src/engine-constants.js';
+import { noteTempoToHostTempo } from '../src/engine/binding.js';
+import { dialogTexts, isRefusal, openScore, rampRegion, rules } from '../src/index.js';
+import { END_OF_MEASURE, noteTicks } from '../src/ticks.js';
 import { parseCommandLine } from '../src/command/command-line.js';
-import { checkMarkText } from '../src/options.js';
-import { openScore, rampRegion } from '../src/index.js';
+import { isCommandFailure } from '../src/command/failures.js';
+import { readAfterAction, readMarkText, readRegion, readTempo } from '../src/command/grammar.js';
+import { commandMessage, describePositions } from '../src/command/messages.js';
 import { attributes, engine, note, scoreXml } from './helpers.js';
 
+const NOTE_NAMES = NOTE_VALUES.map((value) => value.name);
+
+// The message the command prints for what `action` refuses: a refusal in
+// the command's words, or the command's own failure.
 function refusal(action) {
   try {
     action();
   } catch (error) {
+    if (isCommandFailure(error)) return error.message;
     assert.ok(isRefusal(error), `not a refusal: ${error && error.stack}`);
-    return error.message;
+    return commandMessage(error);
   }
   assert.fail('no refusal');
 }
@@ -41,7 +36,7 @@ const TEMPI = [
   ['dotted-whole=600', { noteValue: 4, dotted: true, bpm: 600 }],
   ['half=100', { noteValue: 3, dotted: false, bpm: 100 }],
 ];
-for (const [text, tempo] of TEMPI) test(`tempo ${text}`, () => assert.deepEqual(parseTempo(text), tempo));
+for (const [text, tempo] of TEMPI) test(`tempo ${text}`, () => assert.deepEqual(readTempo(text), tempo));
 
 const BAD_TEMPI = [
   ['quarter=19', 'start', 'The start value is out of range. Only values between 20 and 600 are allowed.'],
@@ -54,17 +49,16 @@ const BAD_TEMPI = [
 ];
 for (const [text, which, message] of BAD_TEMPI)
   test(`tempo ${text} is refused`, () => {
-    const got = refusal(() => parseTempo(text, which));
+    const got = refusal(() => readTempo(text, which));
     if (typeof message === 'string') assert.equal(got, message);
     else assert.match(got, message);
   });
 
 test('the same speed is refused with the dialog\'s message, by converted values', async () => {
   const e = await engine();
-  const convert = (n, b, m) => noteTempoToHostTempo(e, n, b, m);
-  assert.equal(refusal(() => checkTempi(parseTempo('quarter=120'), parseTempo('8th=240'), convert)), 'Start tempo is the same as stop tempo.');
-  assert.equal(refusal(() => checkTempi(parseTempo('dotted-quarter=100'), parseTempo('8th=300'), convert)), 'Start tempo is the same as stop tempo.');
-  checkTempi(parseTempo('quarter=100'), parseTempo('half=100'), convert);
+  assert.equal(refusal(() => rules.tempi(e, readTempo('quarter=120'), readTempo('8th=240'))), 'Start tempo is the same as stop tempo.');
+  assert.equal(refusal(() => rules.tempi(e, readTempo('dotted-quarter=100'), readTempo('8th=300'))), 'Start tempo is the same as stop tempo.');
+  rules.tempi(e, readTempo('quarter=100'), readTempo('half=100'));
 });
 
 // The engine's host tempo value per beat per minute is proportional to the
@@ -80,14 +74,14 @@ test('a beat\'s ticks are the ones the engine converts its tempo with', async ()
 });
 
 test('the removal\'s confirmation and count, as the dialog words them', () => {
-  assert.equal(CONFIRM_REMOVE_MESSAGE, 'Remove all tempo data within the selected region?');
+  assert.equal(dialogTexts.CONFIRM_REMOVE, 'Remove all tempo data within the selected region?');
   const rows = [[0, '0 tempo data items were removed'], [1, '1 tempo data item was removed'], [2, '2 tempo data items were removed'], [-32768, '-32768 tempo data items were removed']];
-  for (const [count, text] of rows) assert.equal(removedCountMessage(count), text);
+  for (const [count, text] of rows) assert.equal(dialogTexts.removedCountText(count), text);
 });
 
 test('after-actions', () => {
-  assert.deepEqual(['none', 'stop', 'start'].map(parseAfterAction), [0, 1, 2]);
-  assert.match(refusal(() => parseAfterAction('end')), /"end" is no after-action; valid forms: none, stop or start/);
+  assert.deepEqual(['none', 'stop', 'start'].map(readAfterAction), [0, 1, 2]);
+  assert.match(refusal(() => readAfterAction('end')), /"end" is no after-action; valid forms: none, stop or start/);
 });
 
 // A pickup "0" of one quarter, then measures 1 and 2 of 3/4 and 6/8.
@@ -105,7 +99,7 @@ const REGIONS = [
   ['the N-th measure', '#2', '#3:0', { startMeasure: 2, startPosition: 0, endMeasure: 3, endPosition: 0 }],
 ];
 for (const [name, from, to, expected] of REGIONS)
-  test(`region: ${name}`, () => assert.deepEqual(parseRegion(MEASURES, from, to), expected));
+  test(`region: ${name}`, () => assert.deepEqual(readRegion(MEASURES, from, to), expected));
 
 const BAD_REGIONS = [
   ['a measure not in the score', '3', '3', /measure "3" is not in the score; it has measures 0 to 2 \(3 in all; #N names the N-th measure\)/],
@@ -117,7 +111,7 @@ const BAD_REGIONS = [
   ['no value', '', '2', /--from needs a value/],
 ];
 for (const [name, from, to, message] of BAD_REGIONS)
-  test(`region refused: ${name}`, () => assert.match(refusal(() => parseRegion(MEASURES, from, to)), message));
+  test(`region refused: ${name}`, () => assert.match(refusal(() => readRegion(MEASURES, from, to)), message));
 
 // The beats a refusal names are exactly the ones taken: its first and last
 // beat and its last whole beat parse, the next step and the next whole beat
@@ -143,9 +137,11 @@ const POSITION_TEXTS = [
 for (const [name, measure, text, taken, refused] of POSITION_TEXTS)
   test(`positions named: ${name}`, () => {
     assert.equal(describePositions(measure), text);
-    for (const beat of taken) assert.ok(Number.isInteger(parsePosition(beat, measure)), beat);
+    // Each beat as a region's start in that measure.
+    const at = (beat) => readRegion([measure], `${measure.number}:${beat}`, measure.number).startPosition;
+    for (const beat of taken) assert.ok(Number.isInteger(at(beat)), beat);
     for (const [beat, reason] of refused)
-      assert.equal(refusal(() => parsePosition(beat, measure)), `"${beat}" is no position in measure ${measure.number}: ${reason}; ${text}`);
+      assert.equal(refusal(() => at(beat)), `"${beat}" is no position in measure ${measure.number}: ${reason}; ${text}`);
   });
 
 const COMMAND_LINES = [
@@ -182,18 +178,18 @@ const FORBIDDEN_MARK_TEXTS = [
   ['a pair the wrong way round', '\udd1e\ud834', 'U+DD1E'],
 ];
 test('mark texts that XML can hold are taken as they are', () => {
-  for (const text of MARK_TEXTS) assert.equal(checkMarkText(text), text, JSON.stringify(text));
+  for (const text of MARK_TEXTS) assert.equal(readMarkText(text), text, JSON.stringify(text));
 });
 for (const [name, text, named] of FORBIDDEN_MARK_TEXTS)
   test(`mark text refused: ${name}`, () => {
     let refused = null;
     try {
-      checkMarkText(text);
+      readMarkText(text);
     } catch (error) {
       refused = error;
     }
     assert.ok(refused && isRefusal(refused), 'a refusal');
-    assert.equal(refused.message, `the text "${text}" holds ${named}, a character that no MusicXML file can hold; give the text without it`);
+    assert.equal(commandMessage(refused), `the text "${text}" holds ${named}, a character that no MusicXML file can hold; give the text without it`);
     assert.deepEqual([refused.field, refused.code], ['text', 'forbidden-character']);
     // The command line refuses it before any file is read.
     const args = ['ramp', 'a.xml', 'b.xml', '--from', '1', '--to', '2', '--start', 'quarter=60', '--stop', 'quarter=70', '--text', text];
@@ -204,8 +200,8 @@ for (const [name, text, named] of FORBIDDEN_MARK_TEXTS)
 test('a ramp with a mark text that XML cannot hold is refused by the writer itself', async () => {
   const xml = scoreXml([[`${attributes(1)}${note(4, { type: 'whole' })}`, note(4, { type: 'whole' })]]);
   const score = openScore(new TextEncoder().encode(xml), 'fixture.musicxml');
-  const region = parseRegion(score.measures, '1', '2');
-  const ramp = { region, start: parseTempo('quarter=60'), stop: parseTempo('quarter=90', 'stop'), afterAction: 1, text: 'accel.\u001b[5m' };
+  const region = readRegion(score.measures, '1', '2');
+  const ramp = { region, start: readTempo('quarter=60'), stop: readTempo('quarter=90', 'stop'), afterAction: 1, text: 'accel.\u001b[5m' };
   const loaded = await engine();
   assert.match(refusal(() => rampRegion(score, loaded, ramp)), /holds U\+001B/);
 });

@@ -12,7 +12,9 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { END_OF_MEASURE, bpmFromHostTempo, openScore, parseRegion } from '../src/index.js';
+import { readRegion } from '../src/command/grammar.js';
+import { openScore } from '../src/index.js';
+import { END_OF_MEASURE, bpmFromHostTempo } from '../src/ticks.js';
 import { DOM, parse } from './helpers.js';
 
 // MuseScore's grid: 480 ticks a quarter.
@@ -74,7 +76,7 @@ export function measureStarts(score) {
 
 /** The region of a row's --from and --to: [start, end) in quarters. */
 export function regionQuarters(score, args) {
-  const region = parseRegion(score.measures, args[args.indexOf('--from') + 1], args[args.indexOf('--to') + 1]);
+  const region = readRegion(score.measures, args[args.indexOf('--from') + 1], args[args.indexOf('--to') + 1]);
   const starts = measureStarts(score);
   const end = score.measures[region.endMeasure - 1];
   const endTicks = region.endPosition === END_OF_MEASURE ? end.duration : region.endPosition + 1;

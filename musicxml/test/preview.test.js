@@ -4,12 +4,14 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { END_OF_MEASURE, openScore, parseTempo, previewRamp, rampRegion, removeRegion, serializeScore, tempoMap } from '../src/index.js';
-import { attributes, engine, note, scoreXml, tempo } from './helpers.js';
+import { readTempo } from '../src/command/grammar.js';
+import { openScore, previewRamp, rampRegion, removeRegion, tempoMap } from '../src/index.js';
+import { END_OF_MEASURE } from '../src/ticks.js';
+import { attributes, engine, note, scoreFile, scoreXml, tempo } from './helpers.js';
 
 const open = (xml) => openScore(new TextEncoder().encode(xml), 'fixture.musicxml');
 const region = (startMeasure, startPosition, endMeasure, endPosition = END_OF_MEASURE) => ({ startMeasure, startPosition, endMeasure, endPosition });
-const text = (target) => new TextDecoder().decode(serializeScore(target));
+const text = (target) => new TextDecoder().decode(scoreFile(target));
 const withoutPlace = (rows) => rows.map(({ part, text, ...row }) => row);
 
 // Parts of `count` measures of `beats` quarters (a pickup of one quarter
@@ -41,7 +43,7 @@ const ROWS = [
 
 for (const row of ROWS)
   test(`the preview is the tempo map the ramp leaves: ${row.name}`, async () => {
-    const options = { ...row.options, start: parseTempo(row.options.start), stop: parseTempo(row.options.stop, 'stop') };
+    const options = { ...row.options, start: readTempo(row.options.start), stop: readTempo(row.options.stop, 'stop') };
     const target = open(row.xml);
     const before = text(target);
     const preview = previewRamp(target, await engine(), options);
@@ -55,9 +57,9 @@ for (const row of ROWS)
 test('the preview refuses what the ramp refuses, with its messages', async () => {
   const target = open(score({}));
   const e = await engine();
-  const options = { region: region(1, 0, 2), start: parseTempo('quarter=120'), stop: parseTempo('8th=240', 'stop') };
+  const options = { region: region(1, 0, 2), start: readTempo('quarter=120'), stop: readTempo('8th=240', 'stop') };
   assert.throws(() => previewRamp(target, e, options), { message: 'Start tempo is the same as stop tempo.' });
-  assert.throws(() => previewRamp(target, e, { ...options, region: region(1, 0, 9), stop: parseTempo('quarter=60') }), /the region's end is no measure of the score \(1 to 4\)/);
+  assert.throws(() => previewRamp(target, e, { ...options, region: region(1, 0, 9), stop: readTempo('quarter=60') }), { code: 'no-such-measure', field: 'endMeasure' });
 });
 
 // The shape reaches the engine: each curve lays its own values between the
@@ -65,7 +67,7 @@ test('the preview refuses what the ramp refuses, with its messages', async () =>
 // shape is refused at the shape.
 test('a ramp follows its shape between the same two ends', async () => {
   const e = await engine();
-  const options = { region: region(1, 0, 3), start: parseTempo('quarter=120'), stop: parseTempo('quarter=50', 'stop'), afterAction: 1 };
+  const options = { region: region(1, 0, 3), start: readTempo('quarter=120'), stop: readTempo('quarter=50', 'stop'), afterAction: 1 };
   const valuesOf = (shape) => rampRegion(open(score({})), e, shape ? { ...options, shape } : options).records.map((r) => r.tempoValue);
   const linear = valuesOf(null);
   assert.deepEqual(valuesOf('linear'), linear);
@@ -85,7 +87,7 @@ test('a ramp follows its shape between the same two ends', async () => {
 // it reads its new bytes again: they must be what reading them gives.
 test('after a ramp or a removal the score tells the tempo map its new bytes read back', async () => {
   for (const row of ROWS) {
-    const options = { ...row.options, start: parseTempo(row.options.start), stop: parseTempo(row.options.stop, 'stop'), text: 'accel.' };
+    const options = { ...row.options, start: readTempo(row.options.start), stop: readTempo(row.options.stop, 'stop'), text: 'accel.' };
     const ramped = open(row.xml);
     rampRegion(ramped, await engine(), options);
     assert.deepEqual(tempoMap(ramped), tempoMap(open(text(ramped))), `${row.name}: the ramp`);

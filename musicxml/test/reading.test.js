@@ -5,9 +5,11 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { END_OF_MEASURE, openScore, parseTempo, rampRegion, scoreNotes, scoreOpening } from '../src/index.js';
+import { readTempo } from '../src/command/grammar.js';
+import { openScore, rampRegion, scoreNotes } from '../src/index.js';
+import { END_OF_MEASURE } from '../src/ticks.js';
 import { CHUNK_BYTES } from '../src/score/source-bytes.js';
-import { attributes, engine, note, scoreXml, tempo } from './helpers.js';
+import { attributes, engine, note, scoreFile, scoreXml, tempo } from './helpers.js';
 
 const open = (xml) => openScore(new TextEncoder().encode(xml), 'fixture.musicxml');
 // The host tempo value of a quarter bpm, as the engine converts a tempo:
@@ -153,7 +155,7 @@ test('the opening of a score: its first measures alone, a score of their own', (
   const parts = [0, 1].map((p) => Array.from({ length: 5 }, (_, m) => `${m === 0 ? attributes(1) : ''}${m === 2 && p === 1 ? tempo(90) : ''}${note(4, { type: 'whole', step: 'CDEFG'[m] })}`));
   const score = open(scoreXml(parts));
   for (const count of [1, 3, 5, 9]) {
-    const opening = openScore(scoreOpening(score, count), 'opening.musicxml');
+    const opening = openScore(scoreFile(score, { as: 'opening', measures: count }), 'opening.musicxml');
     const kept = Math.min(count, 5);
     assert.deepEqual(opening.measures.map((m) => m.number), ['1', '2', '3', '4', '5'].slice(0, kept), `${count} measures`);
     assert.equal(opening.parts.length, 2);
@@ -169,7 +171,7 @@ test('the notes read when first asked for are those an opening with notes gives,
   assert.equal(later.notes, null);
   assert.deepEqual(scoreNotes(later), withNotes);
   const ramped = openScore(bytes, 'fixture.musicxml');
-  rampRegion(ramped, await engine(), { region: { startMeasure: 1, startPosition: 0, endMeasure: 2, endPosition: END_OF_MEASURE }, start: parseTempo('quarter=60'), stop: parseTempo('quarter=90', 'stop') });
+  rampRegion(ramped, await engine(), { region: { startMeasure: 1, startPosition: 0, endMeasure: 2, endPosition: END_OF_MEASURE }, start: readTempo('quarter=60'), stop: readTempo('quarter=90', 'stop') });
   assert.deepEqual(scoreNotes(ramped), withNotes);
 });
 

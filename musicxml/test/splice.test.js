@@ -9,8 +9,10 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
-import { END_OF_MEASURE, openScore, parseTempo, rampRegion, removeRegion, serializeScore } from '../src/index.js';
-import { attributes, demoScores, engine, note, scoreXml, tempo } from './helpers.js';
+import { readTempo } from '../src/command/grammar.js';
+import { openScore, rampRegion, removeRegion } from '../src/index.js';
+import { END_OF_MEASURE } from '../src/ticks.js';
+import { attributes, demoScores, engine, note, scoreFile, scoreXml, tempo } from './helpers.js';
 import { spliceFaults } from './splice-check.js';
 
 const region = (startMeasure, startPosition, endMeasure, endPosition = END_OF_MEASURE) => ({ startMeasure, startPosition, endMeasure, endPosition });
@@ -58,9 +60,9 @@ const decodeAs = (bytes) => {
 
 async function rampAndCheck(bytes, where, options = {}) {
   const score = openScore(bytes, 'fixture.musicxml');
-  const result = rampRegion(score, await engine(), { region: where, start: parseTempo('quarter=60'), stop: parseTempo('half=45', 'stop'), afterAction: 1, ...options });
+  const result = rampRegion(score, await engine(), { region: where, start: readTempo('quarter=60'), stop: readTempo('half=45', 'stop'), afterAction: 1, ...options });
   const { edits } = score;
-  const output = serializeScore(score);
+  const output = scoreFile(score);
   return { score, result, edits, output, faults: spliceFaults(bytes, output, edits, score.encoding) };
 }
 
@@ -84,7 +86,7 @@ for (const fixture of FIXTURES) {
     const cleared = openScore(input, 'fixture.musicxml');
     removeRegion(cleared, await engine(), region(1, 0, 3));
     const clearedEdits = cleared.edits;
-    const clearedOutput = serializeScore(cleared);
+    const clearedOutput = scoreFile(cleared);
     assert.deepEqual(spliceFaults(input, clearedOutput, clearedEdits, cleared.encoding), []);
     assert.deepEqual(openScore(clearedOutput, 'fixture.musicxml').tempoMarks, []);
   });
@@ -97,11 +99,11 @@ test('a ramp removed again over its region gives back the bytes it started from'
     // last beat, where the stop tempo then stands: every mark on the 16th
     // grid, which divisions 4 express.
     const score = openScore(input, 'fixture.musicxml');
-    rampRegion(score, await engine(), { region: region(3, 0, 3, 3071), start: parseTempo('quarter=72'), stop: parseTempo('quarter=50', 'stop'), afterAction: 1 });
-    const ramped = serializeScore(score);
+    rampRegion(score, await engine(), { region: region(3, 0, 3, 3071), start: readTempo('quarter=72'), stop: readTempo('quarter=50', 'stop'), afterAction: 1 });
+    const ramped = scoreFile(score);
     const again = openScore(ramped, 'fixture.musicxml');
     removeRegion(again, await engine(), region(3, 0, 3, 3072));
-    assert.deepEqual(Buffer.from(serializeScore(again)), Buffer.from(input), fixture.name);
+    assert.deepEqual(Buffer.from(scoreFile(again)), Buffer.from(input), fixture.name);
   }
 });
 
@@ -113,7 +115,7 @@ test('only the tempo changes, byte for byte: every demo score, ramped and cleare
     assert.deepEqual(ramped.faults, [], `${name}: the ramp`);
     const cleared = openScore(input, name);
     removeRegion(cleared, await engine(), region(1, 0, count));
-    assert.deepEqual(spliceFaults(input, serializeScore(cleared), cleared.edits, cleared.encoding), [], `${name}: the removal`);
+    assert.deepEqual(spliceFaults(input, scoreFile(cleared), cleared.edits, cleared.encoding), [], `${name}: the removal`);
   }
 });
 

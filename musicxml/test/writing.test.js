@@ -8,25 +8,17 @@ import { test } from 'node:test';
 
 import { strFromU8, strToU8, unzipSync, zipSync } from 'fflate';
 
-import {
-  END_OF_MEASURE,
-  hostTempoFromBpm,
-  openScore,
-  parseTempo,
-  rampRegion,
-  removeRegion,
-  scanRegion,
-  serializeScore,
-  tempoText,
-} from '../src/index.js';
-import { attributes, engine, note, parse, scoreXml, tempo } from './helpers.js';
+import { readTempo } from '../src/command/grammar.js';
+import { openScore, rampRegion, removeRegion, scanRegion } from '../src/index.js';
+import { END_OF_MEASURE, hostTempoFromBpm, tempoText } from '../src/ticks.js';
+import { attributes, engine, note, parse, scoreFile, scoreXml, tempo } from './helpers.js';
 
 const bytesOf = (xml) => new TextEncoder().encode(xml);
 const open = (xml, name = 'fixture.musicxml') => openScore(typeof xml === 'string' ? bytesOf(xml) : xml, name);
-const reopen = (score) => open(serializeScore(score), score.fileName);
+const reopen = (score) => open(scoreFile(score), score.fileName);
 const region = (startMeasure, startPosition, endMeasure, endPosition = END_OF_MEASURE) => ({ startMeasure, startPosition, endMeasure, endPosition });
 const ramp = async (score, where, start = 'quarter=60', stop = 'quarter=120', afterAction = 1, extra = {}) =>
-  rampRegion(score, await engine(), { region: where, start: parseTempo(start), stop: parseTempo(stop, 'stop'), afterAction, ...extra });
+  rampRegion(score, await engine(), { region: where, start: readTempo(start), stop: readTempo(stop, 'stop'), afterAction, ...extra });
 const placed = (list) => list.map((r) => [r.measure, r.position, r.tempoValue]);
 // Where the file holds the engine's records: a change on the last tick of a
 // measure (4096 ticks in these fixtures), which MuseScore's grid of 480 a
@@ -81,7 +73,7 @@ for (const row of RAMPS) {
 test('a position that the divisions cannot express scales that part only', async () => {
   const score = open(twoPartScore(4, 2));
   await ramp(score, region(1, 100, 2, 900), 'quarter=60', 'quarter=90', 0);
-  const doc = parse(new TextDecoder().decode(serializeScore(score)));
+  const doc = parse(new TextDecoder().decode(scoreFile(score)));
   const divisions = [...doc.getElementsByTagName('part')].map((p) => p.getElementsByTagName('divisions')[0].textContent);
   assert.deepEqual(divisions, ['256', '2']);
   const firstNote = doc.getElementsByTagName('part')[0].getElementsByTagName('note')[0];
@@ -99,7 +91,7 @@ test('the old tempo marks of the region lose their tempo, in any part, and keep 
   assert.equal(result.removed, 2);
   const back = reopen(score);
   assert.ok(!back.tempoMarks.some((m) => m.bpm === 90 || m.bpm === 80), 'no old tempo inside the region');
-  const text = new TextDecoder().decode(serializeScore(score));
+  const text = new TextDecoder().decode(scoreFile(score));
   assert.match(text, /<words>meno mosso<\/words>/);
   assert.match(text, /<sound tempo="100"\/>/, 'the mark before the region stays');
 });
@@ -110,7 +102,7 @@ test('removal with and without the marks\' text', async () => {
     const score = open(xml);
     const count = removeRegion(score, await engine(), region(1, 0, 2), { dropText });
     assert.equal(count, 1);
-    const text = new TextDecoder().decode(serializeScore(score));
+    const text = new TextDecoder().decode(scoreFile(score));
     assert.doesNotMatch(text, /tempo=/);
     assert.equal(/meno mosso/.test(text), !dropText);
     assert.equal(reopen(score).tempoMarks.length, 0);
@@ -119,18 +111,18 @@ test('removal with and without the marks\' text', async () => {
 
 test('a ramp removed again over the same region gives the file back', async () => {
   const score = open(twoPartScore(6, 4));
-  const before = new TextDecoder().decode(serializeScore(score));
+  const before = new TextDecoder().decode(scoreFile(score));
   // Every position lies on the 16th grid, which divisions 4 express.
   await ramp(score, region(2, 0, 5, 3071), 'quarter=72', 'half=40', 1);
   const count = removeRegion(score, await engine(), region(2, 0, 5, 3072));
   assert.ok(count > 10);
-  assert.equal(new TextDecoder().decode(serializeScore(score)), before);
+  assert.equal(new TextDecoder().decode(scoreFile(score)), before);
 });
 
 test('a text shows at the first new mark only; the others show a blank', async () => {
   const score = open(twoPartScore(4, 4));
   const result = await ramp(score, region(2, 0, 3), 'quarter=72', 'half=40', 0, { text: 'rit.' });
-  const doc = parse(new TextDecoder().decode(serializeScore(score)));
+  const doc = parse(new TextDecoder().decode(scoreFile(score)));
   const words = [...doc.getElementsByTagName('words')].map((w) => w.textContent).filter((t) => t !== 'Moderato');
   assert.equal(words.length, result.records.length);
   assert.equal(words[0], 'rit.');
@@ -158,7 +150,7 @@ test('.mxl: the root file is read, ramped and written back into the archive', as
   const score = open(mxl(twoPartScore(), { rootPath: 'music/fugue.xml' }), 'fugue.mxl');
   assert.equal(score.format, 'mxl');
   const result = await ramp(score, region(1, 0, 2), 'quarter=60', 'quarter=120', 0);
-  const bytes = serializeScore(score);
+  const bytes = scoreFile(score);
   const entries = unzipSync(bytes);
   assert.deepEqual(Object.keys(entries), ['mimetype', 'META-INF/container.xml', 'music/fugue.xml', 'extra/notes.txt']);
   assert.equal(strFromU8(entries['extra/notes.txt']), 'kept as it is');
@@ -173,7 +165,7 @@ test('the prolog (declaration, DOCTYPE, comments) is kept as written', async () 
   const xml = twoPartScore().replace('<?xml version="1.0" encoding="UTF-8"?>\n', '<?xml version="1.0" encoding="UTF-8" standalone="no"?>\n<!DOCTYPE score-partwise PUBLIC "-//Recordare//DTD MusicXML 4.0 Partwise//EN" "http://www.musicxml.org/dtds/partwise.dtd">\n<!-- a comment -->\n');
   const score = open(xml);
   await ramp(score, region(1, 0, 1));
-  const text = new TextDecoder().decode(serializeScore(score));
+  const text = new TextDecoder().decode(scoreFile(score));
   assert.ok(text.startsWith('<?xml version="1.0" encoding="UTF-8" standalone="no"?>\n<!DOCTYPE score-partwise PUBLIC "-//Recordare//DTD MusicXML 4.0 Partwise//EN" "http://www.musicxml.org/dtds/partwise.dtd">\n<!-- a comment -->\n<score-partwise'));
 });
 
@@ -189,7 +181,7 @@ test('a UTF-16 file is written back in UTF-16, with its byte-order mark', async 
   }
   const score = open(bytes);
   const result = await ramp(score, region(1, 0, 2));
-  const written = serializeScore(score);
+  const written = scoreFile(score);
   assert.deepEqual([...written.subarray(0, 2)], [0xfe, 0xff]);
   assert.ok(new TextDecoder('utf-16be').decode(written.subarray(2)).startsWith('<?xml version="1.0" encoding="UTF-16"?>'));
   assert.match(new TextDecoder('utf-16be').decode(written.subarray(2)), /<words>Moderato ♩<\/words>/);
@@ -201,7 +193,7 @@ test('a ramp that cannot be written refuses and changes nothing', async () => {
   // The first part has no divisions at all, so no position can be said in it.
   const xml = scoreXml([['<direction><direction-type><words>Andante</words></direction-type><sound tempo="70"/></direction>', ''], [`${attributes(1)}${fourQuarters()}`, fourQuarters()]]);
   const score = open(xml);
-  const before = new TextDecoder().decode(serializeScore(score));
+  const before = new TextDecoder().decode(scoreFile(score));
   await assert.rejects(ramp(score, region(1, 0, 2)), /part P1 has no <divisions> before measure 1, so no tempo mark can be placed there/);
-  assert.equal(new TextDecoder().decode(serializeScore(score)), before);
+  assert.equal(new TextDecoder().decode(scoreFile(score)), before);
 });

@@ -115,7 +115,7 @@ async function openFile(file) {
     // The score that was open, if any, stays open, and the chooser names
     // no file rather than the one that failed.
     const still = page.score ? ` ${openScoreText()} is still open.` : "";
-    error.textContent = `${file.name} could not be opened: ${failure.message}${still}`;
+    error.textContent = `${file.name} could not be opened: ${page.engine.words(failure)}${still}`;
     error.hidden = false;
     $("file").value = "";
     $("file").focus();

@@ -86,7 +86,7 @@ const ROWS = [
   {
     name: "an archive whose score inflates to 3.2 GB, as its header says",
     file: mxl("scoreBomb"),
-    error: refused("scoreBomb.mxl", "inflates past"),
+    error: refused("scoreBomb.mxl", "too large to open"),
     good: "mxl",
   },
   {
@@ -98,7 +98,7 @@ const ROWS = [
   {
     name: "an archive whose score inflates past the ratio a score can have",
     file: mxl("ratioBomb"),
-    error: refused("ratioBomb.mxl", "compressed size"),
+    error: refused("ratioBomb.mxl", "times its packed size"),
     good: "mxl",
   },
   {

@@ -7,7 +7,8 @@ import assert from "node:assert/strict";
 import { basename } from "node:path";
 import { focusedId, openPage, openScore, plotDots, servedPage, setChoices, settle, shown, strangeRequests, text, typeInto } from "./page.js";
 import { adapterView, fixture } from "./scores.js";
-import { isRefusal, openScore as adapterOpen, parseTempo } from "../../musicxml/src/index.js";
+import { isRefusal, openScore as adapterOpen, rules } from "../../musicxml/src/index.js";
+import { pageMessage } from "../src/engine/messages.js";
 import { readFile } from "node:fs/promises";
 
 const served = servedPage();
@@ -23,12 +24,13 @@ function quarterDots(view, records) {
     .map(({ tick, bpm }) => ({ tick, bpm: Number(bpm.toFixed(4)) }));
 }
 
-// The adapter's own refusal of a file, as Node's adapter gives it.
+// The adapter's own refusal of a file, as Node's adapter gives it, in the
+// page's words.
 async function adapterRefusal(file) {
   try {
     adapterOpen(new Uint8Array(await readFile(file)), basename(file));
   } catch (error) {
-    if (isRefusal(error)) return error.message;
+    if (isRefusal(error)) return pageMessage(error);
     throw error;
   }
   throw new Error(`${file} opens`);
@@ -57,7 +59,7 @@ const faults = [
       await typeInto(page, "#from-beat", "");
       await setChoices(page, { start: [2, false, 84], stop: [2, false, 56] });
       const note = await text(page, "#preview-note");
-      assert.match(note, /^No ramp to preview: Beat \(empty\) is not in measure/);
+      assert.match(note, /^No ramp to preview: Give the beat where the region starts in measure \S+ as a number/);
       const choices = { from: [2, 1], to: [4, "end"], start: [2, false, 84], stop: [2, false, 56], after: 1 };
       await setChoices(page, choices);
       assert.equal(await text(page, "#preview-note"), "");
@@ -79,7 +81,7 @@ const faults = [
     },
   },
   {
-    name: "malformed XML: the adapter's message with line and column, no browser error page",
+    name: "malformed XML: the adapter's refusal in the page's words, with line and column, no browser error page",
     async run({ page }) {
       await openScore(page, notAScore);
       const message = await text(page, "#file-error");
@@ -89,17 +91,17 @@ const faults = [
     },
   },
   {
-    name: "90.5 bpm is refused as not a whole number, with the adapter's message",
+    name: "90.5 bpm is refused as not a whole number: the adapter's refusal in the page's words",
     async run({ page }) {
       await openScore(page, little);
       await setChoices(page, { start: [2, false, 90.5], stop: [2, false, 60] });
       await page.click("#apply");
       let expected;
       try {
-        parseTempo("quarter=90.5", "start");
+        rules.tempo({ noteValue: 2, dotted: false, bpm: 90.5 }, "start");
       } catch (error) {
         assert.equal(error.code, "not-a-number");
-        expected = error.message;
+        expected = pageMessage(error);
       }
       assert.equal(await text(page, "#start-bpm-error"), expected);
       assert.equal(await focusedId(page), "start-bpm");

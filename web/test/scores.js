@@ -5,18 +5,7 @@ import { mkdtemp, readFile, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import {
-  END_OF_MEASURE,
-  bpmFromHostTempo,
-  loadEngine,
-  openScore,
-  parseRegion,
-  parseTempo,
-  previewRamp,
-  rampRegion,
-  serializeScore,
-  shapeCurve,
-} from "../../musicxml/src/index.js";
+import { loadEngine, openScore, previewRamp, rampRegion, rules, scoreBytes, shapeCurve, units } from "../../musicxml/src/index.js";
 import { PICTURE } from "../src/form/shapes.js";
 import { demoScores as adapterDemoScores, schemaErrors } from "../../musicxml/test/helpers.js";
 import assert from "node:assert/strict";
@@ -29,7 +18,6 @@ export const SCREENSHOT = process.env.OSTREL_TEMPO_SCREENSHOT ?? join(repo, "bui
 export const WASM = process.env.OSTREL_TEMPO_WASM ?? join(repo, "build", "native", "wasm", "ostrel-tempo.wasm");
 
 
-const NOTE_NAMES = ["16th", "8th", "quarter", "half", "whole"];
 // Ticks of a beat note, a quarter being 1024: the test's own model.
 export const beatTicks = ({ noteValue, dotted }) => (256 << noteValue) * (dotted ? 1.5 : 1);
 
@@ -70,12 +58,12 @@ export async function pictureCurve(name) {
 
 const asMap = (marks) => marks.map((mark) => ({ measure: mark.measure, position: mark.position, value: mark.tempoValue }));
 
-// The form's choices as the adapter's options, in the command's forms.
+// The form's choices as the adapter's options, through its rules.
 function adapterOptions(measures, choices) {
   const [fromMeasure, fromBeat] = choices.from;
   const [toMeasure, toBeat] = choices.to;
-  const region = parseRegion(measures, `#${fromMeasure}:beat${fromBeat}`, `#${toMeasure}:${toBeat === "end" ? "end" : `beat${toBeat}`}`);
-  const tempo = ([note, dotted, bpm], which) => parseTempo(`${dotted ? "dotted-" : ""}${NOTE_NAMES[note]}=${bpm}`, which);
+  const region = rules.region(measures, { index: fromMeasure, beat: fromBeat }, toBeat === "end" ? { index: toMeasure, end: true } : { index: toMeasure, beat: toBeat });
+  const tempo = ([noteValue, dotted, bpm], which) => rules.tempo({ noteValue, dotted, bpm }, which);
   return { region, start: tempo(choices.start, "start"), stop: tempo(choices.stop, "stop"), afterAction: choices.after, shape: choices.shape };
 }
 
@@ -94,7 +82,7 @@ export async function adapterView(file) {
     measures: score.measures.map((measure) => ({ label: measure.number, time: measure.time ?? "", duration: measure.duration })),
     tempo: asMap(score.tempoMarks),
     starts,
-    bpmOf: (value, beat) => (bpmFromHostTempo(value) * 1024) / beatTicks(beat),
+    bpmOf: (value, beat) => (units.bpmFromHostTempo(value) * 1024) / beatTicks(beat),
     downloadName: (what) => `${name.slice(0, dot)}-${what}${name.slice(dot)}`,
 
     // The ramp as the adapter writes it, from a fresh copy of the file: the
@@ -103,7 +91,7 @@ export async function adapterView(file) {
       const copy = openScore(bytes, name);
       const options = adapterOptions(copy.measures, choices);
       const result = rampRegion(copy, await engine(), options);
-      const written = serializeScore(copy);
+      const written = Buffer.concat(scoreBytes(copy));
       const reread = openScore(written, name);
       return { tempo: asMap(reread.tempoMarks), records: result.records, region: options.region, format: copy.format, written };
     },
@@ -200,4 +188,4 @@ function timesOf(map, starts) {
   };
 }
 
-export { END_OF_MEASURE };
+export const { END_OF_MEASURE } = units;

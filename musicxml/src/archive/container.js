@@ -44,11 +44,11 @@ export function openContainer(bytes) {
   const archive = readArchive(bytes);
   const container = archive.byName.get(CONTAINER_PATH);
   if (!container)
-    refuse(`the .mxl archive has no ${CONTAINER_PATH}, which names the score inside it`, { code: 'bad-archive' });
+    refuse('bad-archive', { detail: { problem: 'no-container', path: CONTAINER_PATH } });
   const path = rootFilePath(entryBytes(archive, container, SMALL_ENTRY_LIMITS, `${CONTAINER_PATH} inside the .mxl`));
-  if (!path) refuse(`${CONTAINER_PATH} names no root file (<rootfile full-path="...">)`, { code: 'bad-archive' });
+  if (!path) refuse('bad-archive', { detail: { problem: 'no-rootfile', path: CONTAINER_PATH } });
   const root = archive.byName.get(path);
-  if (!root) refuse(`the .mxl archive has no ${path}, the root file that ${CONTAINER_PATH} names`, { code: 'bad-archive' });
+  if (!root) refuse('bad-archive', { detail: { problem: 'root-missing', path: CONTAINER_PATH, root: path } });
   const mimetype = archive.byName.get(MIMETYPE_PATH);
   const compressed = mimetype && mimetype.method !== METHOD.stored && path !== MIMETYPE_PATH;
   return {
@@ -65,7 +65,7 @@ function rootFilePath(bytes) {
   try {
     text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
   } catch {
-    refuse(`${CONTAINER_PATH} is not text in UTF-8`, { code: 'bad-archive' });
+    refuse('bad-archive', { detail: { problem: 'not-utf8', path: CONTAINER_PATH } });
   }
   const parser = new SaxesParser({ position: true });
   let path = null;
@@ -73,7 +73,7 @@ function rootFilePath(bytes) {
     if (node.name === 'rootfile' && path === null) path = Object.hasOwn(node.attributes, 'full-path') ? node.attributes['full-path'] : '';
   });
   parser.on('error', (error) => {
-    refuse(`${CONTAINER_PATH} is not well-formed XML: line ${parser.line}, column ${parser.column + 1}: ${String(error.message).replace(/^\d+:\d+: /, '')}`, { code: 'malformed' });
+    refuse('malformed', { detail: { file: CONTAINER_PATH, line: parser.line, column: parser.column + 1, problem: String(error.message).replace(/^\d+:\d+: /, '') } });
   });
   parser.write(text.replace(/^\uFEFF/, '')).close();
   return path;

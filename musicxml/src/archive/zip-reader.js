@@ -25,12 +25,12 @@ const INFLATE_STEP = 1 << 14;
 
 /** Refuses the archive as damaged, saying why. */
 export function damaged(reason) {
-  return refuse(`the file is not a readable .mxl (zip) archive: ${reason}`, { code: 'bad-archive' });
+  return refuse('bad-archive', { detail: { problem: 'damaged', reason } });
 }
 
-/** Refuses the archive past one of the caller's limits. */
-function pastLimit(message) {
-  return refuse(message, { code: 'too-large' });
+/** Refuses the archive past one of the caller's limits: `problem` 'entries', 'bytes' or 'ratio'. */
+function pastLimit(problem, detail) {
+  return refuse('too-large', { detail: { problem, ...detail } });
 }
 
 const UNITS = [['GiB', 1024 ** 3], ['MiB', 1024 ** 2], ['KiB', 1024]];
@@ -117,7 +117,7 @@ function readDirectory(bytes, read) {
     damaged(`its central directory (${size} bytes from byte ${offset}) runs past the end record that places it`);
   if (count * SIZE.central > size)
     damaged(`its central directory claims ${count} entries, but its ${size} bytes hold at most ${Math.floor(size / SIZE.central)}`);
-  if (count > MOST_ENTRIES) pastLimit(`the .mxl archive holds ${count} entries, past ${MOST_ENTRIES}, the limit`);
+  if (count > MOST_ENTRIES) pastLimit('entries', { count, limit: MOST_ENTRIES });
   return directory;
 }
 
@@ -281,9 +281,9 @@ export function entryBytes(archive, entry, limits, what) {
   if (entry.flags & FLAG.encrypted) damaged(`entry ${name} is encrypted`);
   if (entry.method !== METHOD.stored && entry.method !== METHOD.deflated)
     damaged(`entry ${name} is compressed by method ${entry.method}; only stored (0) and deflated (8) entries can be read`);
-  if (size > limits.bytes) pastLimit(`${what} inflates past ${sizeText(limits.bytes)}, the limit (its header says ${sizeText(size)})`);
+  if (size > limits.bytes) pastLimit('bytes', { what, limit: limits.bytes, limitText: sizeText(limits.bytes), size, sizeText: sizeText(size) });
   if (size > limits.ratio * compressedSize)
-    pastLimit(`${what} inflates to more than ${limits.ratio} times its compressed size, the limit (${sizeText(size)} from ${sizeText(compressedSize)})`);
+    pastLimit('ratio', { what, ratio: limits.ratio, size, sizeText: sizeText(size), compressedSize, compressedText: sizeText(compressedSize) });
   const data = archive.bytes.subarray(entry.dataStart, entry.dataEnd);
   let bytes = data;
   if (entry.method === METHOD.deflated) {

@@ -5,8 +5,8 @@
 // by the command itself (src/command/main.js).
 import { parseArgs } from 'node:util';
 
-import { refuse } from '../refusals.js';
-import { AFTER_FORMS, FROM_FORMS, POSITION_FORMS, SHAPE_FORMS, TEMPO_FORMS, TO_FORMS, checkMarkText, parseAfterAction, parseShape, parseTempo } from '../options.js';
+import { refuseCommandLine } from './failures.js';
+import { AFTER_FORMS, FROM_FORMS, POSITION_FORMS, SHAPE_FORMS, TEMPO_FORMS, TO_FORMS, readAfterAction, readMarkText, readShape, readTempo } from './grammar.js';
 import { OUTPUT_EXTENSIONS, formatOfName } from './output-format.js';
 
 export const USAGE = `usage:
@@ -74,7 +74,7 @@ const REQUIRED = { ramp: ['from', 'to', 'start', 'stop'], remove: ['from', 'to']
 const KEYS = { 'drop-text': 'dropText', 'in-place': 'inPlace' };
 
 function usageError(message) {
-  refuse(`${message}\n(ostrel-tempo --help lists every option)`);
+  refuseCommandLine(`${message}\n(ostrel-tempo --help lists every option)`);
 }
 
 /**
@@ -172,7 +172,7 @@ function checkFiles(command, files, options) {
   for (const name of REQUIRED[command])
     if (options[name] === undefined) usageError(`${command} needs --${name}; valid forms: --${name} ${OPTIONS[name].forms}`);
   if (wanted === 2 && !formatOfName(files[1]))
-    refuse(`OUT "${files[1]}" names no format of score: its name must end in ${OUTPUT_EXTENSIONS.slice(0, -1).join(', ')} or ${OUTPUT_EXTENSIONS.at(-1)} (.mxl writes a compressed archive, the others plain MusicXML)`);
+    refuseCommandLine(`OUT "${files[1]}" names no format of score: its name must end in ${OUTPUT_EXTENSIONS.slice(0, -1).join(', ')} or ${OUTPUT_EXTENSIONS.at(-1)} (.mxl writes a compressed archive, the others plain MusicXML)`);
   return { command, input: files[0], output: wanted === 1 ? files[0] : files[1], options };
 }
 
@@ -181,11 +181,11 @@ function checkFiles(command, files, options) {
 // of the region's ends (whether a measure or a position is in the score is
 // for the score to say).
 function checkValues(options) {
-  if (options.start !== undefined) parseTempo(options.start, 'start');
-  if (options.stop !== undefined) parseTempo(options.stop, 'stop');
-  if (options.after !== undefined) parseAfterAction(options.after);
-  if (options.shape !== undefined) parseShape(options.shape);
-  if (options.text !== undefined) checkMarkText(options.text);
+  if (options.start !== undefined) readTempo(options.start, 'start');
+  if (options.stop !== undefined) readTempo(options.stop, 'stop');
+  if (options.after !== undefined) readAfterAction(options.after);
+  if (options.shape !== undefined) readShape(options.shape);
+  if (options.text !== undefined) readMarkText(options.text);
   if (options.from !== undefined) checkRegionEnd(options.from, '--from', FROM_FORMS, false);
   if (options.to !== undefined) checkRegionEnd(options.to, '--to', TO_FORMS, true);
 }
@@ -197,7 +197,7 @@ function checkRegionEnd(text, option, forms, endAllowed) {
   const colon = value.lastIndexOf(':');
   const measure = colon < 0 ? value : value.slice(0, colon);
   const position = colon < 0 ? null : value.slice(colon + 1);
-  const bad = (why) => refuse(`${option} "${text}" ${why}; valid forms: ${option} ${forms}, a position being ${POSITION_FORMS}`);
+  const bad = (why) => refuseCommandLine(`${option} "${text}" ${why}; valid forms: ${option} ${forms}, a position being ${POSITION_FORMS}`);
   if (!measure) bad(value ? 'names no measure before its ":"' : 'is empty');
   if (position === null || /^\d+$/.test(position) || /^beat\d+(?:\.\d+)?$/.test(position)) return;
   if (position === 'end') {

@@ -28,7 +28,7 @@ import {
 import { constants } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
 
-import { refuse } from '../refusals.js';
+import { refuseFile } from './failures.js';
 
 // The longest file name, in bytes, that Linux's file systems take (NAME_MAX).
 const NAME_BYTES = 255;
@@ -103,7 +103,7 @@ export function readInput(path) {
   try {
     return readFileSync(path);
   } catch (error) {
-    return refuse(readFailure(path, error, kindOf(path)));
+    return refuseFile(readFailure(path, error, kindOf(path)));
   }
 }
 
@@ -136,7 +136,7 @@ function isLink(path) {
 export function linkTarget(path) {
   let current = path;
   for (let links = 0; isLink(current); links += 1) {
-    if (links === MOST_LINKS) refuse(writeFailure(path, systemError('ELOOP')));
+    if (links === MOST_LINKS) refuseFile(writeFailure(path, systemError('ELOOP')));
     current = resolve(realpathSync(dirname(current)), readlinkSync(current));
   }
   return current;
@@ -188,13 +188,13 @@ function closeQuietly(fd) {
  */
 export function checkOutput(path) {
   const target = linkTarget(path);
-  if (kindOf(target) === 'folder') refuse(`cannot write ${target}: it is a folder; OUT names the file to write`);
-  if (Buffer.byteLength(basename(target)) > NAME_BYTES) refuse(writeFailure(target, systemError('ENAMETOOLONG')));
+  if (kindOf(target) === 'folder') refuseFile(`cannot write ${target}: it is a folder; OUT names the file to write`);
+  if (Buffer.byteLength(basename(target)) > NAME_BYTES) refuseFile(writeFailure(target, systemError('ENAMETOOLONG')));
   const probe = temporaryPath(target, 'probe');
   try {
     closeSync(openSync(probe, 'wx'));
   } catch (error) {
-    refuse(writeFailure(target, error, kindOf(dirname(target))));
+    refuseFile(writeFailure(target, error, kindOf(dirname(target))));
   }
   removeQuietly(probe);
 }
@@ -321,7 +321,7 @@ export async function writeAtomically(path, pieces, { newPermissions = 0o644, on
   } catch (error) {
     closeQuietly(fd);
     removeQuietly(temporary);
-    refuse(writeFailure(target, error, kindOf(dirname(target))));
+    refuseFile(writeFailure(target, error, kindOf(dirname(target))));
   } finally {
     stopRemoving();
   }

@@ -14,23 +14,12 @@ import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { USAGE, parseCommandLine } from './command-line.js';
-import { refuse } from '../refusals.js';
+import { commandFailure, isCommandFailure, refuseFile } from './failures.js';
 import { checkOutput, readInput, readPermissions, writeAtomically } from './files.js';
-import {
-  checkTempi,
-  isRefusal,
-  loadEngine,
-  noteTempoToHostTempo,
-  openScore,
-  parseAfterAction,
-  parseRegion,
-  parseTempo,
-  rampRegion,
-  removeRegion,
-  rootFilePieces,
-  tempoMap,
-} from '../index.js';
-import { formatOfName, scoreFilePieces } from './output-format.js';
+import { readAfterAction, readRegion, readShape, readTempo } from './grammar.js';
+import { isRefusal, loadEngine, openScore, rampRegion, removeRegion, rules, scoreBytes, tempoMap } from '../index.js';
+import { commandMessage } from './messages.js';
+import { formatOfName, rootFileName } from './output-format.js';
 import { createProgress } from './progress.js';
 import { describeRamp, describeRemoval, formatTempoMap } from './report.js';
 import { terminalText } from './terminal-text.js';
@@ -38,20 +27,12 @@ import { terminalText } from './terminal-text.js';
 const here = dirname(fileURLToPath(import.meta.url));
 const DEFAULT_ENGINE = join(here, '..', '..', '..', 'build', 'native', 'wasm', 'ostrel-tempo.wasm');
 
-const COMMAND_LINE_ERROR = 'CommandLineError';
-
-function commandLineError(message) {
-  const error = new Error(message);
-  error.name = COMMAND_LINE_ERROR;
-  return error;
-}
-
 // Runs `check`; a refusal from it is one of the command line (status 2).
 function asCommandLine(check) {
   try {
     return check();
   } catch (error) {
-    if (isRefusal(error)) throw commandLineError(error.message);
+    if (isRefusal(error)) throw commandFailure(commandMessage(error), 2);
     throw error;
   }
 }
@@ -62,7 +43,7 @@ async function readEngine() {
   try {
     bytes = readFileSync(path);
   } catch {
-    refuse(`the tempo engine ${path} is not built; scripts/ostrel-tempo builds it (or: cmake --preset native && cmake --build --preset native --target ostrel_tempo_wasm)`);
+    refuseFile(`the tempo engine ${path} is not built; scripts/ostrel-tempo builds it (or: cmake --preset native && cmake --build --preset native --target ostrel_tempo_wasm)`);
   }
   try {
     return await loadEngine(bytes);
@@ -70,7 +51,7 @@ async function readEngine() {
     // Node's trap handler reserves 10 GB of address space for the engine's
     // memory; bin/ostrel-tempo.js starts Node without it.
     if (error instanceof RangeError && /memory/i.test(error.message))
-      refuse(`the tempo engine's memory cannot be reserved under this process's address-space limit; run the command as musicxml/bin/ostrel-tempo.js, or give node --disable-wasm-trap-handler`);
+      refuseFile(`the tempo engine's memory cannot be reserved under this process's address-space limit; run the command as musicxml/bin/ostrel-tempo.js, or give node --disable-wasm-trap-handler`);
     throw error;
   }
 }
@@ -91,7 +72,7 @@ async function run(args, out, progress) {
   }
   const { command, input, output, options } = request;
   if (command !== 'show' && !options.inPlace && sameFile(input, output))
-    throw commandLineError(`OUT is IN (${output}); the command never overwrites its input unless asked: give --in-place and no OUT`);
+    throw commandFailure(`OUT is IN (${output}); the command never overwrites its input unless asked: give --in-place and no OUT`, 2);
   const reporter = progress(options.quiet);
   let engine = null;
   let start = null;
@@ -103,10 +84,10 @@ async function run(args, out, progress) {
     engine = await readEngine();
     if (command === 'ramp') {
       // The command line has checked their forms; here they are read.
-      start = parseTempo(options.start, 'start');
-      stop = parseTempo(options.stop, 'stop');
-      afterAction = options.after === undefined ? 1 : parseAfterAction(options.after);
-      asCommandLine(() => checkTempi(start, stop, (n, b, m) => noteTempoToHostTempo(engine, n, b, m)));
+      start = readTempo(options.start, 'start');
+      stop = readTempo(options.stop, 'stop');
+      afterAction = options.after === undefined ? 1 : readAfterAction(options.after);
+      asCommandLine(() => rules.tempi(engine, start, stop));
     }
     checkOutput(output);
   }
@@ -117,11 +98,11 @@ async function run(args, out, progress) {
     out.write(formatTempoMap(score, tempoMap(score)));
     return;
   }
-  const region = parseRegion(score.measures, options.from, options.to);
+  const region = readRegion(score.measures, options.from, options.to);
   const working = reporter.start(command === 'ramp' ? 'laying the ramp' : 'removing the tempo');
   let message;
   if (command === 'ramp') {
-    const shape = options.shape ?? 'linear';
+    const shape = options.shape === undefined ? 'linear' : options.shape.trim();
     const result = rampRegion(score, engine, { region, start, stop, afterAction, shape, text: options.text, dropText: options.dropText });
     message = describeRamp(score, region, { start, stop, afterAction, shape }, result, output);
   } else {
@@ -132,7 +113,7 @@ async function run(args, out, progress) {
   const writing = reporter.start(`writing ${output}`);
   const format = options.inPlace ? score.format : formatOfName(output);
   // The root file's pieces, in the archive IN came in, or a new one, or none.
-  const pieces = scoreFilePieces(rootFilePieces(score), format, score.container, output);
+  const pieces = scoreBytes(score, { as: format, rootName: rootFileName(output) });
   // A new OUT takes IN's permissions, never wider ones; OUT that is there
   // (IN itself, with --in-place) keeps its own.
   await writeAtomically(output, pieces, { newPermissions: readPermissions(input), onProgress: writing.update });
@@ -167,12 +148,12 @@ export async function runCommand(args, out = process.stdout, err = process.stder
     return 0;
   } catch (error) {
     if (reporter) reporter.interrupt();
-    if (error && error.name === COMMAND_LINE_ERROR) {
+    if (isCommandFailure(error)) {
       messages.write(`ostrel-tempo: ${error.message}\n`);
-      return 2;
+      return error.status;
     }
     if (isRefusal(error)) {
-      messages.write(`ostrel-tempo: ${error.message}\n`);
+      messages.write(`ostrel-tempo: ${commandMessage(error)}\n`);
       return 1;
     }
     const detail = process.env.OSTREL_DEBUG ? `\n${error && error.stack}` : '';

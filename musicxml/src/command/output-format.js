@@ -3,8 +3,6 @@
 // the format IN came in.
 import { basename, extname } from 'node:path';
 
-import { buildContainer, writeContainer } from '../archive/container.js';
-
 export const OUTPUT_EXTENSIONS = ['.musicxml', '.xml', '.mxl'];
 
 /** 'mxl' or 'musicxml' for a file name by its extension (any case), or null. */
@@ -16,19 +14,7 @@ export function formatOfName(name) {
 }
 
 /** The root file's name in a new archive written as `outName`: its base name, .musicxml. */
-function rootFileName(outName) {
+export function rootFileName(outName) {
   const name = basename(String(outName));
   return `${name.slice(0, name.length - extname(name).length) || 'score'}.musicxml`;
-}
-
-/**
- * The pieces of the file to write in `format` from the pieces of the root
- * file (the score's MusicXML text): those pieces themselves for plain
- * MusicXML; for an archive, the score's own archive again with the new root
- * file when it came in one (its other entries kept as their compressed
- * bytes), otherwise a new archive. Never one array of the whole.
- */
-export function scoreFilePieces(rootPieces, format, container, outName) {
-  if (format === 'musicxml') return rootPieces;
-  return container ? writeContainer(container, rootPieces) : buildContainer(rootFileName(outName), rootPieces);
 }

@@ -2,7 +2,9 @@
 // ramp or a removal did. The score's texts go in as they are: the command
 // shows their control characters as escapes when it writes them out
 // (terminal-text.js), and the table is laid out as they will show.
-import { AFTER_ACTION_NAMES, describeRegion, describeTempo, removedCountMessage } from '../options.js';
+import { AFTER_ACTION_NAMES } from '../engine-constants.js';
+import { dialogTexts } from '../index.js';
+import { describeRegion, describeTempo } from './messages.js';
 import { terminalText } from './terminal-text.js';
 
 function round(number, places) {
@@ -69,5 +71,5 @@ export function describeRamp(score, region, { start, stop, afterAction, shape },
 }
 
 export function describeRemoval(score, region, count, output) {
-  return `${removedCountMessage(count)} ${describeRegion(score.measures, region)}; written to ${output}\n`;
+  return `${dialogTexts.removedCountText(count)} ${describeRegion(score.measures, region)}; written to ${output}\n`;
 }

@@ -5,7 +5,7 @@
 // with them, in pieces. After a change, the score reads its new bytes again
 // the first time anything asks for its tempo marks, so what a score object
 // tells is always the document as it stands.
-import { looksLikeZip, openContainer, writeContainer } from '../archive/container.js';
+import { buildContainer, looksLikeZip, openContainer, writeContainer } from '../archive/container.js';
 import { scoreMeasures } from './measures.js';
 import { soundingNotes } from './notes.js';
 import { readScoreSource } from './reader.js';
@@ -95,10 +95,19 @@ export function rootPieces(score) {
   return score.edits ? splice(bytes, score.edits, encoding) : [bytes];
 }
 
-/** The score's bytes in the format it came in, as pieces to write one after another. */
-export function scorePieces(score) {
+/**
+ * The score's file as pieces to write one after another, never one array
+ * of the whole: `as` 'score' (the format it came in), 'musicxml' (its root
+ * MusicXML file, without the archive an .mxl wraps around it) or 'mxl' (an
+ * archive: its own again with the new root file, every other entry kept as
+ * its compressed bytes, or else a new one holding the root file as
+ * `rootName`).
+ */
+export function scoreFilePieces(score, as, rootName) {
   const pieces = rootPieces(score);
-  return score.container ? writeContainer(score.container, pieces) : pieces;
+  if (as === 'musicxml' || (as === 'score' && !score.container)) return pieces;
+  if (score.container) return writeContainer(score.container, pieces);
+  return buildContainer(rootName, pieces);
 }
 
 /**

@@ -66,11 +66,11 @@ export function toTicks(position, unit) {
  */
 export function scoreMeasures(parts) {
   const first = parts[0];
-  if (first.walk.length > MAX_MEASURES) refuse(`the score has ${first.walk.length} measures; at most ${MAX_MEASURES} can be worked on`, { code: 'too-many-measures' });
+  if (first.walk.length > MAX_MEASURES) refuse('too-many-measures', { detail: { count: first.walk.length, most: MAX_MEASURES } });
   return first.walk.map((own, i) => {
     const { number } = own;
     if (number === null || number.trim() === '')
-      refuse(`measure ${i + 1} of part ${first.id} (the ${ordinal(i + 1)} <measure>) has no number; every measure needs number="..."`, { code: 'no-number' });
+      refuse('no-number', { detail: { index: i + 1, part: first.id, ordinal: ordinal(i + 1) } });
     let contentTicks = 0;
     let time = null;
     for (const part of parts) {
@@ -80,7 +80,7 @@ export function scoreMeasures(parts) {
     }
     const duration = contentTicks > 0 ? contentTicks : time ? time.ticks : 0;
     if (duration > MAX_MEASURE_TICKS)
-      refuse(`measure ${number} lasts ${duration / TICKS_PER_QUARTER} quarters; a measure of at most ${MAX_MEASURE_TICKS / TICKS_PER_QUARTER} quarters can be worked on`, { code: 'measure-too-long' });
+      refuse('measure-too-long', { detail: { measure: number, quarters: duration / TICKS_PER_QUARTER, most: MAX_MEASURE_TICKS / TICKS_PER_QUARTER } });
     return {
       index: i + 1,
       number,

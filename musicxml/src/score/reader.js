@@ -54,9 +54,9 @@ export function readScoreSource(source, what, { onProgress, notes = false } = {}
     if (detail === DISALLOWED) {
       const at = source.byteAt(parser.position - 1);
       const name = codePointName(source.textOf(at, at + 4).codePointAt(0));
-      refuse(`${what} is not well-formed XML: line ${parser.line}, column ${parser.column}: ${detail} ${name}`, { code: 'malformed' });
+      refuse('malformed', { detail: { file: what, line: parser.line, column: parser.column, problem: detail, characterName: name } });
     }
-    refuse(`${what} is not well-formed XML: line ${parser.line}, column ${parser.column + 1}: ${detail}`, { code: 'malformed' });
+    refuse('malformed', { detail: { file: what, line: parser.line, column: parser.column + 1, problem: detail } });
   });
   source.feed((text) => {
     parser.write(text);
@@ -123,9 +123,9 @@ function scoreReader(source, wantNotes) {
   function closePart() {
     const first = result.parts[0];
     if (part.index === 0) {
-      if (!part.walk.length) refuse(`the score has no measures: part ${part.id} holds no <measure>`, { code: 'no-measures' });
+      if (!part.walk.length) refuse('no-measures', { detail: { part: part.id } });
     } else if (part.walk.length !== first.walk.length) {
-      refuse(`part ${part.id} has ${part.walk.length} measures, but part ${first.id} has ${first.walk.length}; every part must have the same measures`, { code: 'uneven-parts' });
+      refuse('uneven-parts', { detail: { part: part.id, measures: part.walk.length, firstPart: first.id, firstMeasures: first.walk.length } });
     }
     part = null;
   }
@@ -170,10 +170,10 @@ function scoreReader(source, wantNotes) {
   function takeDivisions(text) {
     const divisions = wholeNumber(text);
     if (divisions === null || divisions < 1 || divisions > MAX_DIVISIONS)
-      refuse(`${where()}: divisions "${text.trim()}" must be a whole number from 1 to ${MAX_DIVISIONS}`, { code: 'bad-divisions' });
+      refuse('bad-divisions', { detail: { problem: 'out-of-range', where: where(), text: text.trim(), most: MAX_DIVISIONS } });
     const unit = lcm(part.unit, divisions);
     if (unit > MAX_UNIT)
-      refuse(`part ${part.id}: its divisions values (${divisions} among them) have no common unit below ${MAX_UNIT}`, { code: 'bad-divisions' });
+      refuse('bad-divisions', { detail: { problem: 'no-common-unit', part: part.id, divisions, most: MAX_UNIT } });
     const grow = unit / part.unit;
     if (grow > 1) {
       measure.position *= grow;
@@ -188,10 +188,10 @@ function scoreReader(source, wantNotes) {
   function span(name, text) {
     const value = wholeNumber(text);
     if (value === null)
-      refuse(`${where()}: <${name}> has no whole-number <duration> (found "${(text ?? '').trim()}")`, { code: 'bad-duration' });
-    if (part.divisions === null) refuse(`${where()}: a duration comes before any <divisions>`, { code: 'no-divisions' });
+      refuse('bad-duration', { detail: { problem: 'not-a-number', where: where(), element: name, text: (text ?? '').trim() } });
+    if (part.divisions === null) refuse('no-divisions', { detail: { where: where() } });
     const length = value * (part.unit / part.divisions);
-    if (length > MAX_POSITION) refuse(`${where()}: a duration of ${value} is too long`, { code: 'bad-duration' });
+    if (length > MAX_POSITION) refuse('bad-duration', { detail: { problem: 'too-long', where: where(), value } });
     return length;
   }
 
@@ -279,7 +279,7 @@ function scoreReader(source, wantNotes) {
     }
     if (entry) m.entries.push(entry);
     else addSolid(item.start, end);
-    if (m.position > MAX_POSITION) refuse(`${where()} is too long`, { code: 'bad-duration' });
+    if (m.position > MAX_POSITION) refuse('bad-duration', { detail: { problem: 'measure-too-long', where: where() } });
     m.length = Math.max(m.length, m.position);
     item = null;
   }
@@ -377,7 +377,7 @@ function scoreReader(source, wantNotes) {
   function onOpen(node) {
     depth += 1;
     if (depth > MAX_DEPTH)
-      refuse(`elements nest more than ${MAX_DEPTH} deep at line ${parser.line}, the limit (MusicXML nests a few tens deep)`, { code: 'too-deep' });
+      refuse('too-deep', { detail: { most: MAX_DEPTH, line: parser.line } });
     const { name } = node;
     stack.push(name);
     if (depth === 1) {
@@ -453,9 +453,9 @@ function scoreReader(source, wantNotes) {
   function openRoot(node) {
     rootSeen = true;
     if (node.name === 'score-timewise')
-      refuse('the score is timewise (<score-timewise>); only partwise MusicXML (<score-partwise>) can be read, as notation programs write it', { code: 'timewise' });
+      refuse('timewise');
     if (node.name !== 'score-partwise')
-      refuse(`the file is no MusicXML score: its root element is <${node.name}>, not <score-partwise>`, { code: 'not-a-score' });
+      refuse('not-a-score', { detail: { root: node.name } });
     result.version = node.attributes.version || '1.0';
   }
 
@@ -579,7 +579,7 @@ function scoreReader(source, wantNotes) {
       });
     },
     finish() {
-      if (!rootSeen || !result.parts.length) refuse('the score has no parts (<part>)', { code: 'no-parts' });
+      if (!rootSeen || !result.parts.length) refuse('no-parts');
       result.title = titles.work || titles.movement || titles.credit || '';
       return result;
     },

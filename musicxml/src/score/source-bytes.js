@@ -62,7 +62,7 @@ export function openSource(bytes) {
       // The decoder's refusal of bytes is a TypeError; anything else (no
       // memory left, say) is not the file's fault.
       if (!(error instanceof TypeError)) throw error;
-      refuse('the file is not text in UTF-8 or UTF-16, so it is no MusicXML file', { code: 'not-text' });
+      refuse('not-text');
     }
     chunks.push({ char: chars, byte: start, ascii });
     chars += text.length;

@@ -14,9 +14,8 @@
 
 import { refuse } from '../refusals.js';
 import { MAX_DIVISIONS } from './measures.js';
-import { checkMarkText } from '../options.js';
 import { TICKS_PER_QUARTER, tempoText } from '../ticks.js';
-import { escapeText } from './xml-text.js';
+import { escapeText, holdableText } from './xml-text.js';
 
 /**
  * Where `records` (each with `measure`, `position` in ticks, `tempoValue`)
@@ -101,7 +100,7 @@ function divisionsFactor(part, byMeasure) {
   for (const [measure, list] of byMeasure) {
     const info = part.walk[measure - 1];
     if (info.divisions === null)
-      refuse(`part ${part.id} has no <divisions> before measure ${info.label}, so no tempo mark can be placed there`, { code: 'no-divisions' });
+      refuse('no-divisions', { detail: { part: part.id, measure: info.label } });
     const divisions = BigInt(info.divisions);
     const needs = [denominator(BigInt(info.end) * divisions, BigInt(info.unit))];
     for (const record of list) needs.push(denominator(BigInt(record.placedAt) * divisions, BigInt(TICKS_PER_QUARTER)));
@@ -109,7 +108,7 @@ function divisionsFactor(part, byMeasure) {
     largest = Math.max(largest, info.divisions);
   }
   if (BigInt(largest) * factor > BigInt(MAX_DIVISIONS))
-    refuse(`part ${part.id}: its divisions (${largest}) cannot be made fine enough for the tempo marks' positions`, { code: 'divisions-too-fine' });
+    refuse('divisions-too-fine', { detail: { part: part.id, divisions: largest } });
   return factor;
 }
 
@@ -122,7 +121,7 @@ export function tempoPlanEdits(plan, text, source) {
   const { part, byMeasure, factor } = plan;
   const edits = [...plan.scaling];
   // A text that no XML file can hold is never written, whoever hands it in.
-  let shownText = checkMarkText(text || '');
+  let shownText = holdableText(text || '');
   for (const [measure, list] of byMeasure) {
     const info = part.walk[measure - 1];
     const divisions = BigInt(info.divisions) * factor;
@@ -205,7 +204,7 @@ function scaleEdits(scaled, factor, source, part) {
     if (!number.raw) {
       const markup = firstMarkup(source, number.start, number.end);
       if (markup < number.end && source.textOf(number.start, markup).trim() !== text)
-        refuse(`part ${part.id}: the number "${text}" at byte ${number.start} stands among other markup, so its divisions cannot be scaled for the tempo marks' positions`, { code: 'divisions-unscalable' });
+        refuse('divisions-unscalable', { detail: { part: part.id, text, byte: number.start } });
       end = markup;
     }
     const own = number.raw ? number.text : source.textOf(number.start, end);

@@ -1,6 +1,7 @@
 // Text as a MusicXML file holds it: what may stand in it at all, and how a
 // text or an attribute's value is written so that it reads back as it was.
 // Every piece of markup the writers make goes through here.
+import { refuse } from '../refusals.js';
 
 // The characters that XML 1.0 allows nowhere, not even as a character
 // reference: the C0 controls but tab, line feed and carriage return, U+FFFE,
@@ -18,6 +19,13 @@ const REFERENCED = /[\x01-\x08\x0b\x0c\x0e-\x1f\x7f-\x9f]/g;
 export function forbiddenCharacter(text) {
   const found = NOT_IN_XML.exec(String(text));
   return found ? found[0].codePointAt(0) : null;
+}
+
+/** `text`, refused (about `field`) when it holds a character that no XML file can hold, naming the first. */
+export function holdableText(text, field = 'text') {
+  const found = forbiddenCharacter(text);
+  if (found !== null) refuse('forbidden-character', { field, detail: { text: String(text), codePoint: found, characterName: codePointName(found) } });
+  return text;
 }
 
 /** A character by its code point, as a message names one: "U+001B". */

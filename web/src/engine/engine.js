@@ -1,43 +1,30 @@
 // The page's one door to the MusicXML adapter and the tempo engine in
-// WebAssembly. Every rule (the ranges, the refusals and their messages, the
-// region's positions, the scan, the ramp's records, the removal, the tempo
-// conversion, the writing) is the adapter's or the engine's; this file only
-// turns the form's choices into the adapter's options and its answers into
-// what the page shows.
+// WebAssembly. Every rule (the ranges, the refusals, the region's positions,
+// the scan, the ramp's records, the removal, the tempo conversion, the
+// writing) is the adapter's or the engine's; this file only hands the form's
+// choices to the adapter's rules as values, and turns its answers into what
+// the page shows: a refusal by its code, worded in the page's own terms
+// (./messages.js).
 import wasmBytes from "ostrel-tempo-wasm";
 import { measureStarts, placeChanges, valueAt } from "../plot/timeline.js";
+import { AFTER_ACTION_NAMES, NOTE_VALUES, RAMP_SHAPE_NAMES, TEMPO_MAX_BPM, TEMPO_MIN_BPM, TICKS_PER_QUARTER } from "../../../musicxml/src/engine-constants.js";
 import {
-  AFTER_ACTION_NAMES,
-  CONFIRM_REMOVE_MESSAGE,
-  NOTE_NAMES,
-  RAMP_SHAPE_NAMES,
-  TEMPO_MAX_BPM,
-  TEMPO_MIN_BPM,
-  TICKS_PER_QUARTER,
-  bpmFromHostTempo,
-  checkTempi,
-  hostTempoFromBpm,
+  dialogTexts,
   isRefusal,
-  lastWholeBeat,
   loadEngine as loadWasm,
-  noteTempoToHostTempo,
-  noteTicks,
   openScore,
-  parsePosition,
-  parseRegion,
-  parseTempo,
   previewRamp,
   rampRegion,
   removeRegion,
-  removedCountMessage,
-  rootFilePieces,
+  rules,
   scanRegion,
+  scoreBytes,
   scoreNotes,
-  scoreOpening,
-  scorePieces,
   shapeCurve,
+  units,
 } from "../../../musicxml/src/index.js";
 import { PICTURE } from "../form/shapes.js";
+import { pageMessage } from "./messages.js";
 
 // A score with no tempo mark plays at MusicXML's default, quarter = 120.
 const DEFAULT_QUARTER_BPM = 120;
@@ -57,53 +44,43 @@ const FORM_FIELDS = {
   endPosition: "toBeat",
 };
 
+const NOTE_NAMES = NOTE_VALUES.map((note) => note.name);
+
+// The refusal for the form, or what `check` gives: { field (the form's),
+// message (the page's words) } for a refusal of the adapter.
+function attempt(check) {
+  try {
+    return { value: check() };
+  } catch (error) {
+    if (!isRefusal(error)) throw error;
+    return { refusal: { field: FORM_FIELDS[error.field] ?? null, message: pageMessage(error), code: error.code } };
+  }
+}
+
 export async function loadEngine() {
   const wasm = await loadWasm(wasmBytes);
-  // The number goes to the adapter as the field holds it, so 90.5 gets the
-  // adapter's refusal of a number that is not whole, not a range's.
-  const tempoOf = (side, which) =>
-    parseTempo(`${side.dotted ? "dotted-" : ""}${NOTE_NAMES[side.noteValue]}=${numberText(side.bpm)}`, which);
 
   // The form's region as the engine's, or the refusal about the field it
-  // names.
+  // names. A position chosen on the music comes as its exact ticks, a
+  // typed one as its beat (a number, NaN when the field is empty).
   function regionOf(score, choices) {
-    const start = score.measures[choices.from.measure - 1];
-    const end = score.measures[choices.to.measure - 1];
-    // A position chosen on the music comes as its exact ticks.
-    const position = (field, beat, measure, ticks) => {
-      try {
-        if (Number.isInteger(ticks)) return { ticks: parsePosition(String(ticks), measure, field) };
-        return { ticks: parsePosition(`beat${numberText(beat)}`, measure, field) };
-      } catch (error) {
-        if (!isRefusal(error)) throw error;
-        return { refusal: { field: FORM_FIELDS[error.field], message: `Beat ${Number.isNaN(beat) ? "(empty)" : beat} is not in measure ${measure.number}: ${error.message.split(": ").slice(1).join(": ")}` } };
-      }
+    const end = (side) => {
+      const at = choices[side];
+      if (Number.isInteger(at.ticks)) return { index: at.measure, ticks: at.ticks };
+      return at.beat === null ? { index: at.measure, end: true } : { index: at.measure, beat: at.beat };
     };
-    const from = position("startPosition", choices.from.beat, start, choices.from.ticks);
-    if (from.refusal) return from;
-    const to = choices.to.beat === null ? null : position("endPosition", choices.to.beat, end, choices.to.ticks);
-    if (to && to.refusal) return to;
-    try {
-      const region = parseRegion(score.measures, `#${start.index}:${from.ticks}`, `#${end.index}:${to ? to.ticks : "end"}`);
-      return { region };
-    } catch (error) {
-      if (!isRefusal(error)) throw error;
-      return { refusal: { field: FORM_FIELDS[error.field] ?? null, message: capitalise(error.message) } };
-    }
+    const found = attempt(() => rules.region(score.measures, end("from"), end("to")));
+    return found.refusal ? found : { region: found.value };
   }
 
   function tempiOf(choices) {
-    try {
-      const start = tempoOf(choices.start, "start");
-      const stop = tempoOf(choices.stop, "stop");
-      checkTempi(start, stop, (n, b, m) => noteTempoToHostTempo(wasm, n, b, m));
+    const found = attempt(() => {
+      const start = rules.tempo(choices.start, "start");
+      const stop = rules.tempo(choices.stop, "stop");
+      rules.tempi(wasm, start, stop);
       return { start, stop };
-    } catch (error) {
-      if (!isRefusal(error)) throw error;
-      // The dialog names the start first, then the stop; the adapter names
-      // the same speed at the stop tempo, the one a user changes to mend it.
-      return { refusal: { field: FORM_FIELDS[error.field] ?? null, message: error.message } };
-    }
+    });
+    return found.refusal ? found : found.value;
   }
 
   const asMap = (records) => records.map((record) => ({ measure: record.measure, position: record.position, value: record.tempoValue }));
@@ -116,14 +93,20 @@ export async function loadEngine() {
     shapes: RAMP_SHAPE_NAMES,
     // A shape's curve for its picture, as the engine lays it.
     shapeCurve: (name) => shapeCurve(wasm, name, PICTURE.startValue, PICTURE.stopValue, PICTURE.steps),
-    initialValue: hostTempoFromBpm(DEFAULT_QUARTER_BPM),
+    initialValue: units.hostTempoFromBpm(DEFAULT_QUARTER_BPM),
     messages: {
-      confirmRemove: CONFIRM_REMOVE_MESSAGE,
-      removedCount: removedCountMessage,
+      confirmRemove: dialogTexts.CONFIRM_REMOVE,
+      removedCount: dialogTexts.removedCountText,
+    },
+
+    // What went wrong, for the user: a refusal of the adapter in the
+    // page's words; any other failure by its own message.
+    words(failure) {
+      return isRefusal(failure) ? pageMessage(failure) : failure.message;
     },
 
     // The score as the page shows it; a bad file throws the adapter's
-    // refusal, whose message is for the user.
+    // refusal (words() tells it).
     open(bytes, fileName) {
       // The notes are read when "listen" first asks for them: reading them
       // would make every opening of a long score take half as long again.
@@ -159,12 +142,12 @@ export async function loadEngine() {
       const { start, stop } = tempiOf(choices);
       const region = regionOf(score.source, choices).region;
       const result = rampRegion(score.source, wasm, { region, start, stop, afterAction: choices.afterAction, shape: choices.shape });
-      return { pieces: scorePieces(score.source), type: TYPES[score.source.format], count: result.count, score: view(score.source) };
+      return { pieces: scoreBytes(score.source), type: TYPES[score.source.format], count: result.count, score: view(score.source) };
     },
 
     remove(score, region) {
       const count = removeRegion(score.source, wasm, region);
-      return { count, pieces: scorePieces(score.source), type: TYPES[score.source.format], score: view(score.source) };
+      return { count, pieces: scoreBytes(score.source), type: TYPES[score.source.format], score: view(score.source) };
     },
 
     // The score's MusicXML file itself, for the drawing: an .mxl's root
@@ -172,26 +155,26 @@ export async function loadEngine() {
     // bounds. So the drawing never opens an archive of its own, nor reads
     // another file of it than the one the page edits.
     scoreFile(score) {
-      return new Blob(rootFilePieces(score.source), { type: TYPES.musicxml });
+      return new Blob(scoreBytes(score.source, { as: "musicxml" }), { type: TYPES.musicxml });
     },
 
     // The score's first `count` measures alone, as a MusicXML file.
     opening(score, count) {
-      return scoreOpening(score.source, count);
+      return new Blob(scoreBytes(score.source, { as: "opening", measures: count }), { type: TYPES.musicxml });
     },
 
     bpmOf(value, noteValue, dotted) {
-      return (bpmFromHostTempo(value) * TICKS_PER_QUARTER) / noteTicks(noteValue, dotted);
+      return (units.bpmFromHostTempo(value) * TICKS_PER_QUARTER) / units.noteTicks(noteValue, dotted);
     },
     beatName(noteValue, dotted) {
       return `${dotted ? "dotted " : ""}${NOTE_NAMES[noteValue]}`;
     },
-    noteTicks,
+    noteTicks: units.noteTicks,
 
     // The last whole beat of a measure (counted from 1), for a To beat
     // that the page fills in.
     lastBeat(score, measure) {
-      return lastWholeBeat(score.source.measures[measure - 1]);
+      return rules.lastWholeBeat(score.source.measures[measure - 1]);
     },
 
     // The ramp a first open proposes: from the tempo in force at the
@@ -227,14 +210,4 @@ export async function loadEngine() {
       },
     };
   }
-}
-
-// A number of the form as the adapter's options write it: "2.5", "90";
-// an empty field gives "", which the adapter refuses as no number.
-function numberText(number) {
-  return Number.isFinite(number) ? String(number) : "";
-}
-
-function capitalise(text) {
-  return text[0].toUpperCase() + text.slice(1);
 }

@@ -42,10 +42,13 @@ function textOf(bytes) {
   return new TextDecoder().decode(bytes);
 }
 
+// A Blob's bytes, read at once.
+const bytesOf = (blob) => new Uint8Array(new FileReaderSync().readAsArrayBuffer(blob));
+
 const handlers = {
   // file: the score's MusicXML file, a Blob, read here at once (a read
   // that waited would let a later "load" run first). opening: the score's
-  // first measures alone, when the score is long: its first page is drawn
+  // first measures alone, a Blob too, when the score is long: its first page is drawn
   // and sent ("opening") before the whole score, which Verovio lays out
   // whole before it can draw any page, is loaded.
   load({ file, opening, serial }) {
@@ -53,10 +56,9 @@ const handlers = {
     self.verovio.enableLog(self.verovio.LOG_OFF, self.verovio.module);
     toolkit.setOptions(OPTIONS);
     notes = null;
-    if (opening && toolkit.loadData(textOf(opening)))
+    if (opening && toolkit.loadData(textOf(bytesOf(opening))))
       self.postMessage({ type: "opening", serial, svg: withoutStyles(toolkit.renderToSVG(1)), measures: meiMeasures(toolkit.getMEI({ pageNo: 0 })) });
-    const bytes = new Uint8Array(new FileReaderSync().readAsArrayBuffer(file));
-    if (!toolkit.loadData(textOf(bytes))) throw new Error("Verovio could not read the score");
+    if (!toolkit.loadData(textOf(bytesOf(file)))) throw new Error("Verovio could not read the score");
     return { pages: toolkit.getPageCount() };
   },
   page({ page }) {
