@@ -1,5 +1,7 @@
 #include "tempo/tempo_settings.h"
 
+static_assert(4096 * 16 == HOST_TEMPO_ONE, "the host's steps multiply by HOST_TEMPO_ONE");
+
 namespace {
 
 int64_t TicksPerBeat(int16_t noteValue, int16_t modifier)
@@ -12,8 +14,8 @@ int64_t TicksPerBeat(int16_t noteValue, int16_t modifier)
 
 }  // namespace
 
-// ticks per minute * 65536 / 60000, in the host's own order of steps, each
-// division truncating toward zero: * 4096, / 60, * 16, / 1000.
+// ticks per minute * HOST_TEMPO_ONE / 60000, in the host's own order of
+// steps, each division truncating toward zero: * 4096, / 60, * 16, / 1000.
 //
 // A note value outside NOTE_VALUES has no tempo and gives 0; it never reaches
 // past the table. Any other modifier than dotted counts as plain. A bpm

@@ -98,6 +98,10 @@ static_assert(offsetof(TempoSettings, dialogTop) == 26, "layout");
 // `settings`; given null, does nothing and returns null.
 TempoSettings* InitTempoSettings(TempoSettings* settings);
 
+// A host tempo value is ticks per millisecond in 16.16 fixed point: this is
+// one tick a millisecond.
+constexpr int32_t HOST_TEMPO_ONE = 65536;
+
 // Host tempo value (ticks per millisecond, 16.16 fixed point) of `bpm` beats
 // of `noteValue`, dotted when `modifier` is MODIFIER_DOTTED.
 int32_t NoteTempoToHostTempo(int16_t noteValue, int16_t bpm, int16_t modifier);

@@ -4,7 +4,7 @@
 // 60000, truncated toward zero, so that quarter = 60 written "60" is the
 // engine's quarter = 60 exactly.
 
-import { END_OF_MEASURE, NOTE_VALUES, TICKS_PER_QUARTER } from './engine-constants.js';
+import { END_OF_MEASURE, HOST_TEMPO_ONE, NOTE_VALUES, TICKS_PER_QUARTER } from './engine-constants.js';
 
 // The quarter's ticks, and "end of the measure" as the engine's region record
 // holds it.
@@ -17,7 +17,7 @@ export function noteTicks(noteValue, dotted = false) {
 }
 
 // The host tempo value of one quarter note per minute is UNITS / MINUTE.
-const UNITS = BigInt(TICKS_PER_QUARTER * 65536);
+const UNITS = BigInt(TICKS_PER_QUARTER * HOST_TEMPO_ONE);
 const MINUTE = 60000n;
 const HOST_UNITS_PER_BPM = Number(UNITS) / Number(MINUTE);
 // Four places are always enough: one unit is about 0.0009 bpm.

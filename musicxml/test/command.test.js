@@ -12,6 +12,7 @@ import { after, test } from 'node:test';
 import { strToU8, strFromU8, unzipSync, zipSync } from 'fflate';
 
 import { looksLikeZip } from '../src/archive/container.js';
+import { RAMP_SHAPE_NAMES, RAMP_SHAPE_WORDS, TEMPO_MAX_BPM, TEMPO_MIN_BPM } from '../src/engine-constants.js';
 import { runCommand } from '../src/command/main.js';
 import { attributes, command, commandProcess, note, removeFolder, scoreXml, schemaErrors, tempo, temporaryFolder } from './helpers.js';
 
@@ -314,4 +315,12 @@ test('the command as a process: statuses, messages and no stack trace', () => {
   assert.equal(malformed.status, 1);
   assert.equal(malformed.stderr, 'ostrel-tempo: bad.xml is not well-formed XML: line 1, column 37: unexpected close tag\n');
   assert.ok(existsSync(output));
+});
+
+// The usage takes the engine's values and words, never a copy of them.
+test('the usage names each shape with the engine\'s words for it, and the engine\'s tempo range', async () => {
+  const { stdout } = await command(['--help']);
+  const flat = stdout.replace(/\s+/g, ' ');
+  RAMP_SHAPE_NAMES.forEach((name, i) => assert.ok(flat.includes(`${name} ${RAMP_SHAPE_WORDS[i]}`), `${name}: ${RAMP_SHAPE_WORDS[i]}`));
+  assert.ok(flat.includes(`BPM ${TEMPO_MIN_BPM} to ${TEMPO_MAX_BPM}`));
 });

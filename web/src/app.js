@@ -1,7 +1,7 @@
 // The page: wires the form, the plot and "listen" to the engine's front.
 // Everything the ramp decides comes from the engine through ./engine.js.
 import { loadEngine } from "./engine/engine.js";
-import { addNoteButtons, addShapeButtons, clearErrors, fillMeasureLists, keptChoices, loadKept, readChoices, restoreChoices, saveKept, showRefusal } from "./form/form.js";
+import { addAfterButtons, addNoteButtons, addShapeButtons, clearErrors, setTempoRange, fillMeasureLists, keptChoices, loadKept, readChoices, restoreChoices, saveKept, showRefusal } from "./form/form.js";
 import { NARROW_BELOW, drawPlot } from "./plot/plot.js";
 import { startPlayer } from "./sound/player.js";
 import { clickSchedule, listenedMeasures, noteSchedule } from "./sound/schedule.js";
@@ -48,6 +48,8 @@ async function start() {
   watchPlotWidth();
   const form = $("choices");
   addNoteButtons(document, form, page.engine.notes, 2);
+  addAfterButtons(document, form, page.engine.afterNames, page.engine.defaultAfter);
+  setTempoRange(form, page.engine.tempoRange);
   addShapeButtons(document, form, page.engine.shapes, page.engine.shapeCurve);
   page.restored = restoreChoices(form, loadKept(localStorageOrNull()));
   for (const type of ["input", "change"])

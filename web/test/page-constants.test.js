@@ -1,33 +1,35 @@
-// The page's HTML writes the tempo range and the after-action names into its
-// controls; they must be the engine's (the generated constants, taken
-// through the adapter). A change of the C++ that the page's HTML misses
-// fails here.
+// The page's controls take the tempo range, the after-action names and the
+// shapes' words from the engine's generated constants, and its HTML holds
+// no copy of them: a change of the C++ shows in the page, and a copy that
+// would miss it fails here.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 
-import { AFTER_ACTION_NAMES, TEMPO_MAX_BPM, TEMPO_MIN_BPM } from "../../musicxml/src/engine-constants.js";
+import { AFTER_ACTION_NAMES, RAMP_SHAPE_NAMES, RAMP_SHAPE_WORDS, TEMPO_MAX_BPM, TEMPO_MIN_BPM } from "../../musicxml/src/engine-constants.js";
+import { openPage, servedPage } from "./page.js";
 
 const html = readFileSync(new URL("../src/index.html", import.meta.url), "utf8");
+const served = servedPage();
 
-function inputTag(id) {
-  const tag = new RegExp(`<input id="${id}"[^>]*>`).exec(html);
-  assert.ok(tag, `no input #${id}`);
-  return tag[0];
-}
+test("the page's HTML restates none of the engine's values", () => {
+  for (const name of AFTER_ACTION_NAMES) assert.ok(!html.includes(name), `"${name}" is written in the HTML`);
+  for (const words of RAMP_SHAPE_WORDS) assert.ok(!html.includes(words), `"${words}" is written in the HTML`);
+  assert.doesNotMatch(html, new RegExp(`\\b(min|max)="(${TEMPO_MIN_BPM}|${TEMPO_MAX_BPM})"`));
+});
 
-function attribute(tag, name) {
-  return new RegExp(`\\s${name}="([^"]*)"`).exec(tag)?.[1];
-}
-
-for (const id of ["start-bpm", "stop-bpm"])
-  test(`#${id} takes the engine's tempo range`, () => {
-    const tag = inputTag(id);
-    assert.equal(attribute(tag, "min"), String(TEMPO_MIN_BPM));
-    assert.equal(attribute(tag, "max"), String(TEMPO_MAX_BPM));
+test("the page in chromium", async (t) => {
+  await t.test("its controls carry the engine's range, after-actions and shapes' words", async () => {
+    const { page } = await openPage(served.chromium.browser, served.url);
+    const shown = await page.evaluate(() => ({
+      ranges: ["start-bpm", "stop-bpm"].map((id) => [document.getElementById(id).min, document.getElementById(id).max]),
+      afters: [...document.querySelectorAll('input[name="after"]')].map((input) => [Number(input.value), input.parentElement.textContent.trim(), input.checked]),
+      shapes: [...document.querySelectorAll('input[name="shape"]')].map((input) => [input.value, document.getElementById(input.getAttribute("aria-describedby"))?.textContent]),
+    }));
+    assert.deepEqual(shown.ranges, [[String(TEMPO_MIN_BPM), String(TEMPO_MAX_BPM)], [String(TEMPO_MIN_BPM), String(TEMPO_MAX_BPM)]]);
+    // The dialog's own default: the stop tempo again after the region.
+    assert.deepEqual(shown.afters, AFTER_ACTION_NAMES.map((name, value) => [value, name, value === 1]));
+    assert.deepEqual(shown.shapes, RAMP_SHAPE_NAMES.map((name, i) => [name, RAMP_SHAPE_WORDS[i]]));
+    await page.close();
   });
-
-test("the after-action buttons carry the dialog's names, in the engine's order", () => {
-  const buttons = [...html.matchAll(/<label><input type="radio" name="after" value="(\d+)"[^>]*>\s*([^<]*)<\/label>/g)];
-  assert.deepEqual(buttons.map((b) => [Number(b[1]), b[2].trim()]), AFTER_ACTION_NAMES.map((name, value) => [value, name]));
 });

@@ -5,12 +5,17 @@
 // by the command itself (src/command/main.js).
 import { parseArgs } from 'node:util';
 
+import { NOTE_VALUES, RAMP_SHAPE_NAMES, RAMP_SHAPE_WORDS, TEMPO_MAX_BPM, TEMPO_MIN_BPM, TICKS_PER_QUARTER } from '../engine-constants.js';
 import { refuseCommandLine } from './failures.js';
-import { AFTER_FORMS, FROM_FORMS, POSITION_FORMS, SHAPE_FORMS, TEMPO_FORMS, TO_FORMS, readAfterAction, readMarkText, readShape, readTempo } from './grammar.js';
+import { AFTER_OPTION_NAMES, AFTER_FORMS, FROM_FORMS, POSITION_FORMS, SHAPE_FORMS, TEMPO_FORMS, TO_FORMS, readAfterAction, readMarkText, readShape, readTempo } from './grammar.js';
 import { OUTPUT_EXTENSIONS, formatOfName } from './output-format.js';
 
+// The shapes, each with the engine's words for it, as the usage lists them.
+const SHAPE_LINES = RAMP_SHAPE_NAMES.map((name, i) => wrap(`${name.padEnd(12)}${RAMP_SHAPE_WORDS[i]}`, 24, 80, 12)).join('\n');
+const NOTE_NAMES = NOTE_VALUES.map((note) => note.name);
+
 export const USAGE = `usage:
-  ostrel-tempo ramp IN OUT --from M[:P] --to M[:P|end] --start [dotted-]NOTE=BPM --stop [dotted-]NOTE=BPM [--after none|stop|start] [--shape SHAPE]
+  ostrel-tempo ramp IN OUT --from M[:P] --to M[:P|end] --start [dotted-]NOTE=BPM --stop [dotted-]NOTE=BPM [--after ${AFTER_OPTION_NAMES.join('|')}] [--shape SHAPE]
   ostrel-tempo remove IN OUT --from M[:P] --to M[:P|end]
   ostrel-tempo show IN
 
@@ -23,21 +28,17 @@ IN is a .musicxml, .xml or .mxl file; OUT's name chooses the format written:
                         it (#N for the N-th measure), at position P (default 0)
   --to M[:P|end]        where it ends: its last tick, or the end of measure M
                         (--to 4 is --to 4:end)
-                        P is a tick (a quarter being 1024 ticks) or a beat of
+                        P is a tick (a quarter being ${TICKS_PER_QUARTER} ticks) or a beat of
                         the measure's time signature: beat1, beat2.5
-  --start NOTE=BPM      the start tempo; NOTE is 16th, 8th, quarter, half or
-                        whole, optionally dotted- (dotted-8th=90); BPM 20 to 600
+  --start NOTE=BPM      the start tempo; NOTE is ${NOTE_NAMES.slice(0, -1).join(', ')} or
+                        ${NOTE_NAMES.at(-1)}, optionally dotted- (dotted-8th=90); BPM ${TEMPO_MIN_BPM} to ${TEMPO_MAX_BPM}
   --stop NOTE=BPM       the stop tempo
-  --after none|stop|start
+  --after ${AFTER_OPTION_NAMES.join('|')}
                         what is written directly after the region: nothing
                         more, the stop tempo (default) or the start tempo
-  --shape SHAPE         the curve from the start to the stop tempo: linear
-                        (default: a straight line by musical position, as
-                        the plug-in lays it), exponential (equal tempo
-                        ratios over equal distances), ease-in (starts
-                        gently), ease-out (arrives gently), ease-in-out, or
-                        runner2 or runner3 (a stopping runner's curve, for a
-                        final ritardando; runner3 holds the tempo longer)
+  --shape SHAPE         the curve from the start to the stop tempo, linear
+                        unless given:
+${SHAPE_LINES}
   --text TEXT           show TEXT (such as "accel.") at the first new tempo
                         mark; otherwise every new mark is hidden
   --drop-text           old tempo marks in the region lose their text too
@@ -47,6 +48,24 @@ IN is a .musicxml, .xml or .mxl file; OUT's name chooses the format written:
   --quiet               no progress lines on standard error
   -h, --help            this text
 `;
+
+// `text` in lines of at most `width` characters, each `indent` blanks in,
+// the lines after the first a further `hanging` blanks.
+function wrap(text, indent, width, hanging) {
+  const lines = [];
+  let line = '';
+  for (const word of text.split(' ')) {
+    const lead = ' '.repeat(indent + (lines.length ? hanging : 0));
+    if (line && (lead + line + ' ' + word).length > width) {
+      lines.push(lead + line);
+      line = word;
+    } else {
+      line = line ? `${line} ${word}` : word;
+    }
+  }
+  lines.push(' '.repeat(indent + (lines.length ? hanging : 0)) + line);
+  return lines.join('\n');
+}
 
 // Every option, as parseArgs takes them, with the forms a refusal names.
 const OPTIONS = {

@@ -14,6 +14,7 @@
 
 import {
   HOST_INTERFACE_VERSION,
+  HOST_OPERATIONS,
   RAMP_LINEAR,
   RECORD_KEY_LAYOUT,
   REGION_LAYOUT,
@@ -71,23 +72,25 @@ export async function loadEngine(wasmBytes) {
     return memoryView;
   };
   const key = (pointer) => readFields(view(), pointer, RECORD_KEY_LAYOUT);
+  // The four host operations the engine imports, by the names the host's
+  // interface gives them.
   const imports = {
     env: {
-      HostLoadRecord(tag, keyPointer, buffer, sizePointer, version) {
+      [HOST_OPERATIONS.LOAD_RECORD.name](tag, keyPointer, buffer, sizePointer, version) {
         const size = sizePointer ? view().getUint32(sizePointer, true) : null;
         const record = hostOf().loadRecord({ tag: tag >>> 0, ...key(keyPointer), withBuffer: buffer !== 0, size, version: version >>> 0 });
         if (!record) return 0;
         if (buffer) writeRecord(view(), buffer, record);
         return 1;
       },
-      HostSaveNewRecord(tag, keyPointer, recordPointer, size, version) {
+      [HOST_OPERATIONS.SAVE_NEW_RECORD.name](tag, keyPointer, recordPointer, size, version) {
         const record = readRecord(view(), recordPointer);
         return hostOf().saveNewRecord({ tag: tag >>> 0, ...key(keyPointer), record, size: size >>> 0, version: version >>> 0 }) | 0;
       },
-      HostDeleteRecord(tag, keyPointer, version) {
+      [HOST_OPERATIONS.DELETE_RECORD.name](tag, keyPointer, version) {
         return hostOf().deleteRecord({ tag: tag >>> 0, ...key(keyPointer), version: version >>> 0 }) | 0;
       },
-      HostGetMeasureDuration(zero, measure, version) {
+      [HOST_OPERATIONS.GET_MEASURE_DURATION.name](zero, measure, version) {
         return hostOf().measureDuration({ zero: zero >>> 0, measure: (measure << 16) >> 16, version: version >>> 0 }) | 0;
       },
     },

@@ -4,7 +4,7 @@
 // incidences 0 to n-1; deleting one keeps the numbers of those below it; a
 // creation appends. What the engine deleted and created is kept, to be
 // applied to the document afterwards.
-import { HOST_INTERFACE_VERSION, TEMPO_RECORD_SIZE, TEMPO_RECORD_TAG } from './binding.js';
+import { HOST_INTERFACE_VERSION, TEMPO_RECORD_SCALE, TEMPO_RECORD_SIZE, TEMPO_RECORD_TAG } from '../engine-constants.js';
 
 /**
  * A host for `measures` (numbered 1 to N) and `marks` (tempo marks with
@@ -15,7 +15,7 @@ export function scoreHost(measures, marks) {
   const records = new Map();
   for (const mark of marks) {
     if (!records.has(mark.measure)) records.set(mark.measure, []);
-    records.get(mark.measure).push({ position: mark.position, tempoValue: mark.tempoValue, scale: 1000, reserved: 0, mark });
+    records.get(mark.measure).push({ position: mark.position, tempoValue: mark.tempoValue, scale: TEMPO_RECORD_SCALE, reserved: 0, mark });
   }
   const deleted = [];
   const created = [];

@@ -6,6 +6,7 @@
 // says. So a pickup or another short measure lasts what it holds, as
 // notation programs play it.
 import { refuse } from '../refusals.js';
+import { LAST_MEASURE } from '../engine-constants.js';
 import { TICKS_PER_QUARTER } from '../ticks.js';
 
 // Larger divisions are refused: they express nothing that a score needs,
@@ -21,7 +22,7 @@ const MAX_MEASURE_TICKS = 1024 * TICKS_PER_QUARTER;
 
 // The engine numbers measures in 16 bits and may write one measure past the
 // region, so the last measure's number must leave room for that.
-const MAX_MEASURES = 32766;
+const MAX_MEASURES = LAST_MEASURE - 1;
 
 /** A whole number written in `text`, or null when it is none. */
 export function wholeNumber(text) {

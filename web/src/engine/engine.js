@@ -7,7 +7,7 @@
 // (./messages.js).
 import wasmBytes from "ostrel-tempo-wasm";
 import { measureStarts, placeChanges, valueAt } from "../plot/timeline.js";
-import { AFTER_ACTION_NAMES, NOTE_VALUES, RAMP_SHAPE_NAMES, TEMPO_MAX_BPM, TEMPO_MIN_BPM, TICKS_PER_QUARTER } from "../../../musicxml/src/engine-constants.js";
+import { AFTER_ACTION_NAMES, AFTER_INSERT_STOP_TEMPO, NOTE_VALUES, RAMP_SHAPE_NAMES, TEMPO_MAX_BPM, TEMPO_MIN_BPM, TICKS_PER_QUARTER } from "../../../musicxml/src/engine-constants.js";
 import {
   dialogTexts,
   isRefusal,
@@ -88,6 +88,9 @@ export async function loadEngine() {
   return {
     notes: NOTE_NAMES.map((name, value) => ({ value, label: name[0].toUpperCase() + name.slice(1) })),
     afterNames: AFTER_ACTION_NAMES,
+    // What the dialog offers first: the stop tempo again after the region.
+    defaultAfter: AFTER_INSERT_STOP_TEMPO,
+    tempoRange: { min: TEMPO_MIN_BPM, max: TEMPO_MAX_BPM },
     // The ramp's shapes in the engine's order: the first, the engine's 0,
     // is the plug-in's straight line.
     shapes: RAMP_SHAPE_NAMES,

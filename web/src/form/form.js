@@ -31,6 +31,33 @@ export function addNoteButtons(doc, form, notes, checkedValue) {
   }
 }
 
+// names: the dialog's after-actions in the engine's order; the one numbered
+// `checkedValue` is checked. Builds their radio buttons.
+export function addAfterButtons(doc, form, names, checkedValue) {
+  const group = form.querySelector("#after .afters");
+  group.replaceChildren(
+    ...names.map((name, value) => {
+      const label = doc.createElement("label");
+      const input = doc.createElement("input");
+      input.type = "radio";
+      input.name = "after";
+      input.value = String(value);
+      input.checked = value === checkedValue;
+      label.append(input, ` ${name}`);
+      return label;
+    }),
+  );
+}
+
+// The tempo fields take the dialog's range.
+export function setTempoRange(form, { min, max }) {
+  for (const id of ["start-bpm", "stop-bpm"]) {
+    const input = form.querySelector(`#${id}`);
+    input.min = String(min);
+    input.max = String(max);
+  }
+}
+
 // names: the ramp's shapes in the engine's order, whose first is the
 // plug-in's straight line, the one checked; curveOf(name): the engine's
 // values along the shape, for its picture. Builds a radio button per shape,

@@ -1,9 +1,10 @@
 // The score's measures and tempo marks as tables, and the name a download
 // gets.
+import { TICKS_PER_QUARTER } from "../../../musicxml/src/engine-constants.js";
 
 export function fillMeasureTable(doc, body, measures) {
   body.replaceChildren(
-    ...measures.map((measure) => row(doc, [measure.label, measure.time, (measure.duration / 1024).toString()])),
+    ...measures.map((measure) => row(doc, [measure.label, measure.time, (measure.duration / TICKS_PER_QUARTER).toString()])),
   );
 }
 
@@ -11,7 +12,7 @@ export function fillMarkTable(doc, body, score, engine) {
   const rows = score.tempo.map((mark) =>
     row(doc, [
       score.measures[mark.measure - 1]?.label ?? String(mark.measure),
-      (mark.position / 1024).toString(),
+      (mark.position / TICKS_PER_QUARTER).toString(),
       engine.bpmOf(mark.value, 2, false).toFixed(2),
     ]),
   );

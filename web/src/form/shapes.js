@@ -1,25 +1,20 @@
-// The ramp's shapes as the page words and pictures them. Which shapes there
-// are, and their names, are the engine's (RAMP_SHAPE_NAMES, through the
-// adapter), and so is each picture's curve: the tempo values the engine lays
-// along the shape (the adapter's shapeCurve). The page adds a sentence for
-// each.
+// The ramp's shapes as the page pictures them. Which shapes there are, their
+// names and their words are the engine's (RAMP_SHAPE_NAMES and
+// RAMP_SHAPE_WORDS, generated from its header), and so is each picture's
+// curve: the tempo values the engine lays along the shape (the adapter's
+// shapeCurve).
+import { RAMP_SHAPE_NAMES, RAMP_SHAPE_WORDS } from "../../../musicxml/src/engine-constants.js";
+import { units } from "../../../musicxml/src/index.js";
 
-// What each shape does, for the person choosing it.
-export const SHAPE_WORDS = {
-  linear: "A straight line by musical position: the plug-in's own.",
-  exponential: "Equal tempo ratios over equal distances: sounds even over a long accelerando or ritardando.",
-  "ease-in": "The change starts gently and gathers pace.",
-  "ease-out": "The change comes at once and settles gently.",
-  "ease-in-out": "Gently at both ends.",
-  runner2: "A stopping runner's curve (Friberg and Sundberg, 1999), for a final ritardando: the tempo holds, then slows into the end.",
-  runner3: "The stopping runner's curve that holds the tempo longer before it slows.",
-};
+// What each shape does, for the person choosing it, by its name.
+export const SHAPE_WORDS = Object.fromEntries(RAMP_SHAPE_NAMES.map((name, i) => [name, RAMP_SHAPE_WORDS[i]]));
 
 // Each picture is a ritardando to half the start tempo, the change that
 // most shapes are chosen for: the runner's curves show their hold only
 // slowing down, and the ratio matters to them and to the exponential. The
-// values are host tempo values (a quarter at 120 to 60); `steps` intervals.
-export const PICTURE = { width: 32, height: 20, steps: 16, startValue: 134217, stopValue: 67108 };
+// values are host tempo values of a quarter at 120 and at 60; `steps`
+// intervals.
+export const PICTURE = { width: 32, height: 20, steps: 16, startValue: units.hostTempoFromBpm(120), stopValue: units.hostTempoFromBpm(60) };
 
 // The picture's polyline as [x, y] in its own units, y downwards as SVG
 // draws it, from `values` (the engine's curve, PICTURE.steps + 1 values from

@@ -2,8 +2,7 @@
 // functions over Verovio's answers (its MEI and its timemap), used by the
 // render worker and tested in Node.
 
-// Ticks of a quarter, the adapter's unit of position.
-export const TICKS_PER_QUARTER = 1024;
+import { TICKS_PER_QUARTER } from "../../../musicxml/src/engine-constants.js";
 
 // The measures of Verovio's MEI in document order, which is score order:
 // [{ id, n }] with `n` the written number (MusicXML's number attribute).

@@ -1,3 +1,5 @@
+import { HOST_TEMPO_ONE } from "../../../musicxml/src/engine-constants.js";
+
 // Where every measure of a score starts, in ticks from the start of the
 // score, and the seconds at which a tick sounds under a tempo map. The tempo
 // values are the engine's (ticks per millisecond in 16.16 fixed point); the
@@ -59,7 +61,7 @@ export function secondsAt(placed, initialValue) {
 }
 
 function msFor(ticks, value) {
-  return (ticks * 65536) / value;
+  return (ticks * HOST_TEMPO_ONE) / value;
 }
 
 // The tempo in force at a tick: the value of the last change at or before it.
