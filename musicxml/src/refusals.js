@@ -49,6 +49,14 @@ const SIZE_PROBLEMS = {
   ratio: (d) => `${d.what} inflates to more than ${d.ratio} times its compressed size, the limit (${d.sizeText} from ${d.compressedText})`,
 };
 
+// What the parser had to hold whole past its limit.
+const HELD_PROBLEMS = {
+  'attribute-value': (d) => `an attribute's value longer than ${d.most} characters`,
+  name: (d) => `a name longer than ${d.most} characters`,
+  'entity-name': (d) => `an entity's name longer than ${d.most} characters`,
+  attributes: (d) => `a start tag of more than ${d.most} attributes`,
+};
+
 const DURATION_PROBLEMS = {
   'not-a-number': (d) => `${d.where}: <${d.element}> has no whole-number <duration> (found "${d.text}")`,
   'too-long': (d) => `${d.where}: a duration of ${d.value} is too long`,
@@ -95,6 +103,7 @@ export const REFUSALS = Object.freeze({
     message: (d) => `${d.file} is not well-formed XML: line ${d.line}, column ${d.column}: ${d.problem}${d.characterName ? ` ${d.characterName}` : ''}`,
   },
   'too-deep': { fields: FILE, message: (d) => `elements nest more than ${d.most} deep at line ${d.line}, the limit (MusicXML nests a few tens deep)` },
+  'too-long': { fields: FILE, message: (d) => `${d.file} holds ${HELD_PROBLEMS[d.problem](d)} at line ${d.line}, the limit (MusicXML's are a few words)` },
   timewise: { fields: FILE, message: () => 'the score is timewise (<score-timewise>); only partwise MusicXML (<score-partwise>) can be read, as notation programs write it' },
   'not-a-score': { fields: FILE, message: (d) => `the file is no MusicXML score: its root element is <${d.root}>, not <score-partwise>` },
   'no-parts': { fields: FILE, message: () => 'the score has no parts (<part>)' },

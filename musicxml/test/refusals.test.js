@@ -10,6 +10,7 @@ import { REFUSALS, isRefusal, openScore, rampRegion, rules } from '../src/index.
 import { readAfterAction, readMarkText, readRegion, readShape, readTempo } from '../src/command/grammar.js';
 import { commandMessage } from '../src/command/messages.js';
 import { END_OF_MEASURE } from '../src/ticks.js';
+import { HELD_LIMITS } from '../src/score/held-text.js';
 import { WORDED_CODES, pageMessage } from '../../web/src/engine/messages.js';
 import { archive, fileOf, scoreBomb, SCORE_XML } from './hostile/zip-inputs.js';
 import { attributes, engine, note, scoreXml } from './helpers.js';
@@ -77,6 +78,9 @@ const ROWS = [
   ['malformed', null, () => open(GOOD.replace('<work-title>', '<work-title>\u0001')), 'f.musicxml is not well-formed XML: line 3, column 19: disallowed character U+0001',
     'it is not a well-formed MusicXML file: its XML breaks at line 3, column 19 (disallowed character U+0001).'],
   ['too-deep', null, () => open(`<score-partwise>${'<a>'.repeat(1000)}`), 'elements nest more than 1000 deep at line 1, the limit (MusicXML nests a few tens deep)', 'its elements nest more than 1000 deep, which no MusicXML score does.'],
+  ['too-long', null, () => open(GOOD.replace('<work-title>', `<work-title lang="${'v'.repeat(HELD_LIMITS['attribute-value'] + 1)}">`)),
+    'f.musicxml holds an attribute\'s value longer than 16777216 characters at line 3, the limit (MusicXML\'s are a few words)',
+    'it holds an attribute\'s value of millions of characters at line 3, which no MusicXML score does.'],
   ['timewise', null, () => open('<score-timewise version="4.0"><part-list/></score-timewise>'),
     'the score is timewise (<score-timewise>); only partwise MusicXML (<score-partwise>) can be read, as notation programs write it',
     'it is a timewise MusicXML score. Export the score again as (partwise) MusicXML, as notation programs write it.'],

@@ -16,7 +16,7 @@ import { SaxesParser } from 'saxes';
 
 import { refuse } from '../refusals.js';
 import { MAX_DIVISIONS, MAX_POSITION, MAX_UNIT, readTime, toTicks, wholeNumber } from './measures.js';
-import { keptText, releaseHeldText } from './held-text.js';
+import { keptText, releaseHeldText, watchHeldLimits } from './held-text.js';
 import { readTempoMark } from './tempo-marks.js';
 import { attributeSpans } from './source-bytes.js';
 import { codePointName } from './xml-text.js';
@@ -43,9 +43,10 @@ const SCALED = new Set(['divisions', 'duration', 'offset']);
  * tempo marks in document order) and `scaled` (the first part's numbers).
  */
 export function readScoreSource(source, what, { onProgress, notes = false } = {}) {
-  const reader = scoreReader(source, notes);
+  const reader = scoreReader(source, notes, what);
   const parser = new SaxesParser({ position: true });
   reader.attach(parser);
+  watchHeldLimits(parser, what);
   parser.on('error', (error) => {
     const detail = String(error.message).replace(/^\d+:\d+: /, '').replace(/\.$/, '');
     // saxes stands just past a character it refuses (one XML forbids, a
@@ -66,7 +67,7 @@ export function readScoreSource(source, what, { onProgress, notes = false } = {}
   return reader.finish();
 }
 
-function scoreReader(source, wantNotes) {
+function scoreReader(source, wantNotes, what) {
   const { byteAt, tagStart } = source;
   const result = { version: '1.0', title: '', parts: [], marks: [], scaled: [], notes: wantNotes ? [] : null };
   const titles = { work: null, movement: null, credit: null };
@@ -576,7 +577,7 @@ function scoreReader(source, wantNotes) {
     boundHeldText() {
       releaseHeldText(parser, (text) => {
         if (capture !== null) capture = keptText(capture, text);
-      });
+      }, what);
     },
     finish() {
       if (!rootSeen || !result.parts.length) refuse('no-parts');

@@ -10,6 +10,8 @@ import { join } from 'node:path';
 
 import { attributes, note, scoreXml, tempo } from '../helpers.js';
 import { MAX_DEPTH } from '../../src/score/reader.js';
+import { HELD_LIMITS } from '../../src/score/held-text.js';
+import { CHUNK_BYTES } from '../../src/score/source-bytes.js';
 import { GIB, MIB } from './run.js';
 
 // The most measures a score can have for the engine.
@@ -55,6 +57,15 @@ function pipedScore(folder, name, head, middle, times, tail) {
 function longText(folder, wrap) {
   const [head, tail] = scoreXml([[`${attributes(1)}${wrap('@@')}${note(4, { type: 'whole' })}`]]).split('@@');
   const write = pipedScore(folder, 'in.musicxml', head, 'w'.repeat(MIB), LONGER_THAN_A_STRING / MIB, tail);
+  return { args: ['show', 'in.musicxml'], during: write };
+}
+
+// A score whose first measure holds `wrap(text)`, `text` being `unit`
+// repeated to `length` characters, piped to `show`.
+function heldText(folder, wrap, unit, length) {
+  const [head, tail] = scoreXml([[`${attributes(1)}${wrap('@@')}${note(4, { type: 'whole' })}`]]).split('@@');
+  const piece = unit.repeat(Math.ceil(MIB / unit.length));
+  const write = pipedScore(folder, 'in.musicxml', head, piece, Math.ceil(length / piece.length), tail);
   return { args: ['show', 'in.musicxml'], during: write };
 }
 
@@ -113,6 +124,34 @@ export const ROWS = [
     stdout: ['1 tempo mark'],
     seconds: 60,
     memory: LONG_TEXT_MEMORY,
+  },
+  {
+    name: 'an attribute\'s value longer than a string can be is refused, as no score holds one',
+    make: (folder) => longText(folder, (text) => `<direction><direction-type><words font-family="${text}">Lento</words></direction-type><sound tempo="80"/></direction>`),
+    status: 1,
+    words: [`holds an attribute's value longer than ${HELD_LIMITS['attribute-value']} characters`, 'the limit'],
+    seconds: 60,
+    memory: LONG_TEXT_MEMORY,
+  },
+  {
+    name: 'a name past the limit is refused',
+    make: (folder) => heldText(folder, (text) => `<x${text}/>`, 'n', 4 * HELD_LIMITS.name),
+    status: 1,
+    words: [`holds a name longer than ${HELD_LIMITS.name} characters`],
+  },
+  {
+    name: 'an entity\'s name past the limit is refused',
+    // Longer than a chunk, so that it is still growing when one ends.
+    make: (folder) => heldText(folder, (text) => `<direction><direction-type><words>&${text};</words></direction-type></direction>`, 'e', 2 * CHUNK_BYTES),
+    status: 1,
+    words: [`holds an entity's name longer than ${HELD_LIMITS['entity-name']} characters`],
+  },
+  {
+    name: 'a start tag of millions of attributes is refused',
+    make: (folder) => heldText(folder, (text) => `<x ${text}/>`, 'a="" ', 40 * MIB),
+    status: 1,
+    words: [`holds a start tag of more than ${HELD_LIMITS.attributes} attributes`],
+    seconds: 60,
   },
   {
     name: 'a long comment in the first part stays in the written file',

@@ -41,6 +41,14 @@ const ARCHIVE_PROBLEMS = {
   "root-missing": (d) => `the .mxl archive does not hold the score it names (${d.root}).`,
 };
 
+// What a file held past the reader's limits.
+const HELD_THINGS = {
+  "attribute-value": "an attribute's value of millions of characters",
+  name: "a name of tens of thousands of characters",
+  "entity-name": "an entity's name of tens of thousands of characters",
+  attributes: "a tag of tens of thousands of attributes",
+};
+
 const SIZE_PROBLEMS = {
   entries: (d) => `the .mxl archive holds ${d.count} files, more than the ${d.limit} a score's archive may hold.`,
   bytes: (d) => `${d.what === undefined ? "the score" : d.what} is too large to open: it would unpack to ${d.sizeText}, past the ${d.limitText} the page takes.`,
@@ -66,6 +74,7 @@ const WORDING = {
   "not-text": () => "it is not a text file, so it is no MusicXML score.",
   malformed: (d) => `it is not a well-formed MusicXML file: its XML breaks at line ${d.line}, column ${d.column} (${d.problem}${d.characterName ? ` ${d.characterName}` : ""}).`,
   "too-deep": (d) => `its elements nest more than ${d.most} deep, which no MusicXML score does.`,
+  "too-long": (d) => `it holds ${HELD_THINGS[d.problem]} at line ${d.line}, which no MusicXML score does.`,
   timewise: () => "it is a timewise MusicXML score. Export the score again as (partwise) MusicXML, as notation programs write it.",
   "not-a-score": (d) => `it is no MusicXML score (it holds <${d.root}>).`,
   "no-parts": () => "the score has no parts.",
