@@ -212,6 +212,18 @@ test('an archive of the most entries opens, and is written back with zip64 end r
   assert.equal(Object.keys(unzipSync(output)).length, MOST_ENTRIES);
 });
 
+// Python's zipfile writes 65,535 entries without zip64: the classic count
+// field holds 0xFFFF, and no zip64 record follows.
+test('an archive of exactly 65,535 entries without zip64, its count 0xFFFF, opens with every entry', () => {
+  const many = Array.from({ length: MOST_ENTRIES - 3 }, (_, i) => fileOf(`${i}`, new Uint8Array(0), { stored: true }));
+  const input = archive([...scoreFiles(), ...many], { count: MOST_ENTRIES });
+  assert.equal(new DataView(input.buffer).getUint16(input.length - 22 + 10, true), 0xffff, 'the classic count saturated');
+  assert.notEqual(new DataView(input.buffer).getUint32(input.length - 22 - 20, true), 0x07064b50, 'no zip64 locator');
+  const opened = openContainer(input);
+  assert.equal(opened.archive.entries.length, MOST_ENTRIES);
+  assert.equal(strFromU8(opened.rootBytes), SCORE_XML);
+});
+
 test('a score named __proto__ is read and written under its name', () => {
   const container = openContainer(namedRoot('__proto__'));
   assert.equal(container.rootPath, '__proto__');

@@ -83,12 +83,16 @@ function saturates(directory) {
     || directory.size === SATURATED.long || directory.offset === SATURATED.long;
 }
 
+// Whether a zip64 locator stands just before the classic end record.
+function hasZip64Locator(read, classic) {
+  const locator = classic.end - SIZE.locator64;
+  return locator >= 0 && read.u32(locator) === SIGNATURE.locator64;
+}
+
 // The directory as the zip64 end record states it, found through the
 // locator just before the classic end record.
 function zip64Directory(read, classic) {
   const locator = classic.end - SIZE.locator64;
-  if (locator < 0 || read.u32(locator) !== SIGNATURE.locator64)
-    damaged('its end record says the zip64 record holds the central directory\'s place, but there is no zip64 locator');
   const at = read.u64(locator + 8);
   if (read.u32(locator + 4) !== 0 || read.u32(locator + 16) > 1) damaged('it spans several disks');
   if (at + SIZE.end64 > locator || read.u32(at) !== SIGNATURE.end64) damaged('its zip64 locator points at no zip64 end record');
@@ -110,7 +114,10 @@ function readDirectory(bytes, read) {
   const endAt = findEnd(bytes, read);
   if (endAt < 0) damaged('it has no end-of-central-directory record');
   const classic = classicDirectory(bytes, read, endAt);
-  const directory = saturates(classic) ? zip64Directory(read, classic) : classic;
+  // A saturated field says that the zip64 record holds the value only when
+  // there is one (APPNOTE 4.4.1.4): without it, 0xFFFF is the count itself,
+  // as Python's zipfile writes an archive of exactly 65,535 entries.
+  const directory = saturates(classic) && hasZip64Locator(read, classic) ? zip64Directory(read, classic) : classic;
   const { count, size, offset } = directory;
   if (directory.disk !== 0 || directory.directoryDisk !== 0 || directory.diskCount !== count) damaged('it spans several disks');
   if (offset + size > directory.end)

@@ -4,8 +4,9 @@
 //
 // OUT is written through a temporary file beside it and a rename, so it is
 // either the whole new file or untouched, and nothing is left behind: not
-// on an error, and not on SIGINT, SIGTERM or SIGHUP either, which remove the
-// temporary file before the command ends. An OUT that is a symbolic link
+// on an error, and not on SIGINT, SIGTERM or SIGHUP either: the temporary
+// file is removed and the signal raised again, so that the command ends by
+// it as it does before and after writing, as signal-exit does. An OUT that is a symbolic link
 // stays one: the file at the end of its links takes the new bytes, as an
 // editor writes through a link, for a link says that its name is that file.
 // OUT keeps the permissions of the file it replaces; a new OUT takes IN's,
@@ -25,7 +26,6 @@ import {
   unlinkSync,
   writev,
 } from 'node:fs';
-import { constants } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
 
 import { refuseFile } from './failures.js';
@@ -43,8 +43,8 @@ const PRIVATE = 0o600;
 // progress moves between two writes; and the most buffers in one (IOV_MAX).
 const WRITE_BYTES = 4 * 1024 * 1024;
 const WRITE_BUFFERS = 1024;
-// The signals that end the command while a temporary file exists; the
-// command then ends with 128 + the signal's number, as a shell reports it.
+// The signals that end the command while a temporary file exists, after
+// it is removed.
 const STOPPING_SIGNALS = ['SIGINT', 'SIGTERM', 'SIGHUP'];
 
 // What stands at a path: 'folder', 'file', 'missing', or 'blocked' when a
@@ -200,19 +200,23 @@ export function checkOutput(path) {
 }
 
 /**
- * Installs handlers that remove `temporary` on a stopping signal and end
- * the command with its status; gives the function that removes them again.
- * Without them a signal ends the command at once, with nothing to remove.
+ * Installs handlers that remove `temporary` on a stopping signal and then
+ * raise the signal again, with the handlers gone, so that it ends the
+ * command as it would have without them; gives the function that removes
+ * them. Without them a signal ends the command at once, with nothing to
+ * remove.
  */
 function removeOnSignal(temporary) {
-  const stop = (signal) => {
-    removeQuietly(temporary);
-    process.exit(128 + constants.signals[signal]);
-  };
-  for (const signal of STOPPING_SIGNALS) process.on(signal, stop);
-  return () => {
+  const uninstall = () => {
     for (const signal of STOPPING_SIGNALS) process.off(signal, stop);
   };
+  function stop(signal) {
+    removeQuietly(temporary);
+    uninstall();
+    process.kill(process.pid, signal);
+  }
+  for (const signal of STOPPING_SIGNALS) process.on(signal, stop);
+  return uninstall;
 }
 
 /**

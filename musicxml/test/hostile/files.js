@@ -115,8 +115,9 @@ function exited(child) {
 
 // A row that stops the command with `signal` while it writes a large OUT
 // over an older one: the old OUT stays as it was and no temporary file is
-// left, and the status is the shell's for the signal.
-function signalRow(signal, status) {
+// left, and the command ends by the signal itself, as it does before any
+// temporary file (the shell then reports 128 + its number).
+function signalRow(signal) {
   return {
     name: `${signal} while a large OUT is written`,
     make: (folder) => {
@@ -129,10 +130,13 @@ function signalRow(signal, status) {
         },
       };
     },
-    status,
+    status: null,
     words: [],
     files: { 'large.musicxml': 0o644, 'out.musicxml': 0o644 },
-    check: (folder) => assert.equal(read(folder, 'out.musicxml'), OLD_OUT, 'the old OUT byte for byte'),
+    check: (folder, result) => {
+      assert.equal(result.signal, signal, 'ended by the signal itself');
+      assert.equal(read(folder, 'out.musicxml'), OLD_OUT, 'the old OUT byte for byte');
+    },
   };
 }
 
@@ -261,9 +265,9 @@ export const ROWS = [
   })),
 
   // A stopping signal while OUT is written removes the temporary file.
-  signalRow('SIGINT', 130),
-  signalRow('SIGTERM', 143),
-  signalRow('SIGHUP', 129),
+  signalRow('SIGINT'),
+  signalRow('SIGTERM'),
+  signalRow('SIGHUP'),
   // Before any temporary file a signal ends the command at once, as the
   // signal does: here IN is a pipe whose writer has not finished.
   {
