@@ -7,6 +7,7 @@
 import { stat } from "node:fs/promises";
 import { basename } from "node:path";
 import { launchBrowser } from "./test/browser.js";
+import { watchPage } from "./test/observer.js";
 import { openScore } from "./test/page.js";
 import { PAGE_FOLDER } from "./test/scores.js";
 import { servePage } from "./serve.js";
@@ -23,6 +24,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 
 async function oneRun(browser, url) {
   const page = await browser.newPage();
+  await watchPage(page);
   await page.evaluateOnNewDocument(() => {
     window.longTasks = [];
     new PerformanceObserver((list) => {

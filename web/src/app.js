@@ -10,6 +10,7 @@ import { fillMeasureTable, fillMarkTable, downloadName } from "./form/score-view
 import { createMusicView } from "./music/music-view.js";
 import { fieldsOf, selectionOfFields } from "./music/selection.js";
 import { drawLanes, laneCurve } from "./plot/tempo-lane.js";
+import { pageObserver, setting } from "./observer.js";
 
 const page = {
   engine: null,
@@ -20,8 +21,8 @@ const page = {
   restored: false, // choices came back from an earlier visit
   touched: false, // the user changed a choice
 };
-// The last things the page did, for the browser tests to read.
-window.ostrelTempo = { page, lastClicks: null, lastPlayback: null, player: null, lastPreview: null, downloads: [], lastFile: null, timings: {} };
+// Whoever watches the page (a test, a benchmark), or nobody.
+const observer = pageObserver(window);
 
 const $ = (id) => document.getElementById(id);
 
@@ -104,12 +105,12 @@ async function openFile(file) {
   const error = $("file-error");
   error.hidden = true;
   const began = performance.now();
-  window.ostrelTempo.lastFile = file;
   try {
     const bytes = new Uint8Array(await file.arrayBuffer());
-    window.ostrelTempo.timings.read = performance.now() - began;
+    const read = performance.now() - began;
+    observer.notice("timing", { read });
     const score = page.engine.open(bytes, file.name);
-    window.ostrelTempo.timings.parse = performance.now() - began - window.ostrelTempo.timings.read;
+    observer.notice("timing", { parse: performance.now() - began - read });
     page.score = score;
     page.fileName = file.name;
     page.file = file;
@@ -124,9 +125,9 @@ async function openFile(file) {
     return;
   }
   showScore();
-  window.ostrelTempo.timings.shown = performance.now() - began;
+  observer.notice("timing", { shown: performance.now() - began });
   drawMusic();
-  window.ostrelTempo.timings.open = performance.now() - began;
+  observer.notice("timing", { open: performance.now() - began });
 }
 
 function showScore() {
@@ -226,7 +227,7 @@ function redraw() {
   $("plot").replaceChildren(drawPlot(document, plot));
   page.curve = laneCurve(plot);
   for (const holder of $("music-pages").querySelectorAll("[data-drawn]")) drawPageLanes(holder);
-  window.ostrelTempo.lastPreview = { region, before: plot.before, after, beat, refusal };
+  observer.notice("preview", { region, before: plot.before, after, beat, refusal });
 }
 
 function apply() {
@@ -242,7 +243,7 @@ function apply() {
   const written = page.engine.apply(page.score, choices);
   const name = downloadName(page.fileName, "ramped");
   offerDownload(written.pieces, name, written.type);
-  window.ostrelTempo.timings.apply = performance.now() - began;
+  observer.notice("timing", { apply: performance.now() - began });
   // The page goes on with the ramped score, as the host does after OK; the
   // file on the disk is never changed.
   page.score = written.score;
@@ -285,15 +286,15 @@ function offerDownload(pieces, name, type) {
   document.body.append(link);
   link.click();
   link.remove();
-  window.ostrelTempo.downloads.push(name);
+  observer.notice("download", { name });
   setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
 // "Listen": the notes (or a click per beat) from two measures before the
 // region to two after, timed by the score's tempo map or the ramp's, played
-// by the look-ahead player. The sounding measure goes out as it starts:
-// window.ostrelTempo.onSounding?.(measure) and an "ostrel-sounding" event
-// on the document, detail { measure } (the measure's index, from 1).
+// by the look-ahead player. The sounding measure goes out as it starts, as
+// an "ostrel-sounding" event on the document, detail { measure } (the
+// measure's index, from 1), which the drawing follows.
 function listen(which) {
   const form = $("choices");
   const preview = currentPreview();
@@ -306,7 +307,7 @@ function listen(which) {
   const map = which === "after" ? preview.after : page.score.tempo;
   const sound = form.elements.listenSound.value;
   const played = sound === "clicks" ? clickTrack(which, region, map, preview.choices.start) : noteSchedule(page.score, map, page.engine.initialValue, region);
-  window.ostrelTempo.lastPlayback = { which, sound, events: played.events, measures: played.measures, sounding: [] };
+  observer.notice("playback", { which, sound, events: played.events, measures: played.measures });
   stopListening(null);
   const AudioContextClass = window.AudioContext || window.webkitAudioContext;
   if (!AudioContextClass) {
@@ -321,14 +322,10 @@ function listen(which) {
     measures: played.measures,
     sound: sound === "clicks" ? synth.click : synth.note,
     timers: { set: (callback, ms) => setInterval(callback, ms), clear: (id) => clearInterval(id) },
-    onMeasure: (measure) => {
-      window.ostrelTempo.lastPlayback.sounding.push(measure);
-      window.ostrelTempo.onSounding?.(measure);
-      document.dispatchEvent(new CustomEvent("ostrel-sounding", { detail: { measure } }));
-    },
+    onMeasure: (measure) => document.dispatchEvent(new CustomEvent("ostrel-sounding", { detail: { measure } })),
     onEnd: () => stopListening("Finished listening."),
   });
-  window.ostrelTempo.player = player;
+  observer.notice("player", player);
   page.listenButton = $(`listen-${which}`);
   page.stopSound = () => {
     player.stop();
@@ -353,7 +350,7 @@ function listen(which) {
 function clickTrack(which, region, map, beat) {
   const beatTicks = page.engine.noteTicks(beat.noteValue, beat.dotted);
   const clicks = clickSchedule(page.score, map, page.engine.initialValue, region, beatTicks);
-  window.ostrelTempo.lastClicks = { which, clicks };
+  observer.notice("clicks", { which, clicks });
   const events = clicks.map((click) => ({ ...click, duration: 0.05 }));
   const measures = clicks.filter((click) => click.beat === 1).map((click) => ({ measure: click.measure, time: click.time }));
   return { events, measures };
@@ -393,7 +390,7 @@ function choicesOf(form) {
 // made on the music, and the shading follows the fields.
 function startMusic(form) {
   const parts = { pages: $("music-pages"), status: $("music-status"), live: $("music-selected") };
-  page.music = createMusicView(document, parts, (selection) => {
+  page.music = createMusicView(document, parts, observer, (selection) => {
     page.musicSelection = selection;
     const fields = fieldsOf(selection, page.score.source.measures);
     form.elements.fromMeasure.value = fields.fromMeasure;
@@ -429,8 +426,9 @@ const OPENING_MEASURES = 32;
 function drawMusic() {
   page.musicSelection = null;
   $("music").hidden = false;
-  // The tests set smaller figures through window.ostrelTempo.
-  const { openingAbove = LONG_SCORE_BYTES, openingMeasures = OPENING_MEASURES } = window.ostrelTempo;
+  // A watcher may set smaller figures, to try the opening on a small score.
+  const openingAbove = setting(observer, "openingAbove", LONG_SCORE_BYTES);
+  const openingMeasures = setting(observer, "openingMeasures", OPENING_MEASURES);
   const drawn = page.engine.scoreFile(page.score);
   const opening = drawn.size > openingAbove ? page.engine.opening(page.score, openingMeasures) : null;
   page.music.open(drawn, page.score.source.measures, opening);

@@ -92,7 +92,7 @@ test("the score drawn on the page", async (t) => {
 
   await t.test("a long score: its opening measures are drawn first and can be chosen on, then the whole score takes over", async () => {
     await withPage(served.url, async ({ page }) => {
-      await page.evaluate(() => Object.assign(window.ostrelTempo, { openingAbove: 0, openingMeasures: 4 }));
+      await page.evaluate(() => Object.assign(window.ostrelTempo.settings, { openingAbove: 0, openingMeasures: 4 }));
       await openScore(page, fugue);
       await page.waitForFunction(() => window.ostrelTempo.music.opening, { timeout: 60000 });
       // The opening's own map, of its measures alone, whether or not the

@@ -5,6 +5,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before } from "node:test";
 import { catchDownloads, launchBrowser, watchRequests } from "./browser.js";
+import { watchPage } from "./observer.js";
 import { PAGE_FOLDER } from "./scores.js";
 import { servePage } from "../serve.js";
 import { PAGE_FILES } from "../build.js";
@@ -52,6 +53,7 @@ export async function openPage(browser, url) {
   });
   const folder = await mkdtemp(join(tmpdir(), "ostrel-tempo-downloads-"));
   const downloads = await catchDownloads(page, folder);
+  await watchPage(page);
   await page.goto(url);
   await page.waitForSelector("body[data-ready]", { timeout: 10000 });
   return {

@@ -8,10 +8,11 @@ import { describeSelection, extend, select, shadedParts, step, wholeMeasure } fr
 const SVG = "http://www.w3.org/2000/svg";
 
 // parts: { pages, status, live }, the elements of the drawing, its status
-// line and its aria-live line. onSelect(selection) hears every choice made
-// on the music; onDrawn(holder) hears of each page drawn, and of every drawn
-// page again once the measure map is in.
-export function createMusicView(doc, parts, onSelect, onDrawn = () => {}) {
+// line and its aria-live line. observer: the page's watcher, handed the
+// drawing's state (`view`) as it starts. onSelect(selection) hears every
+// choice made on the music; onDrawn(holder) hears of each page drawn, and
+// of every drawn page again once the measure map is in.
+export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => {}) {
   const state = {
     worker: null,
     serial: 0,
@@ -23,7 +24,9 @@ export function createMusicView(doc, parts, onSelect, onDrawn = () => {}) {
     observer: null,
     drag: null,
   };
-  const view = window.ostrelTempo.music = { pagesDrawn: 0, pages: 0, map: null, refusal: null, firstPage: null, selection: null };
+  // What the drawing has done: its pages, its measure map, the choice on it.
+  const view = { pagesDrawn: 0, pages: 0, map: null, refusal: null, firstPage: null, selection: null };
+  observer.notice("music", view);
 
   function say(text) {
     parts.status.textContent = text;
