@@ -19,7 +19,9 @@ import { fileURLToPath } from "node:url";
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, "..");
 
-export const DEFAULT_WASM = join(repo, "build", "native", "wasm", "ostrel-tempo.wasm");
+// The engine, as the adapter's package ships it.
+const require = createRequire(join(here, "package.json"));
+export const DEFAULT_WASM = require.resolve("ostrel-tempo/engine.wasm");
 export const DEFAULT_OUT = join(repo, "build", "web");
 // Verovio's toolkit with its wasm, one classic script.
 export const VEROVIO_FILE = "verovio-toolkit-wasm.js";
@@ -50,8 +52,6 @@ export async function buildPage({ wasm = DEFAULT_WASM, out = DEFAULT_OUT } = {})
     platform: "browser",
     outfile: join(out, "app.js"),
     plugins: [embedWasm(wasm)],
-    // The adapter's packages are found in its own folder and in ours.
-    nodePaths: [join(repo, "musicxml", "node_modules"), join(here, "node_modules")],
     legalComments: "none",
     logLevel: "warning",
   });
@@ -65,7 +65,7 @@ export async function buildPage({ wasm = DEFAULT_WASM, out = DEFAULT_OUT } = {})
     legalComments: "none",
     logLevel: "warning",
   });
-  const verovio = createRequire(join(here, "package.json")).resolve("verovio");
+  const verovio = require.resolve("verovio");
   await copyFile(join(dirname(verovio), VEROVIO_FILE), join(out, VEROVIO_FILE));
   for (const file of ["index.html", "style.css"]) await copyFile(join(here, "src", file), join(out, file));
   return out;

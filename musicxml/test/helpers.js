@@ -18,7 +18,7 @@ import { runCommand } from '../src/command/main.js';
 export const MUSICXML_DIR = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 export const REPO_DIR = resolve(MUSICXML_DIR, '..');
 export const BUILD_DIR = process.env.OSTREL_BUILD_DIR || join(REPO_DIR, 'build', 'native');
-export const WASM_PATH = process.env.OSTREL_TEMPO_WASM || join(BUILD_DIR, 'wasm', 'ostrel-tempo.wasm');
+export const WASM_PATH = process.env.OSTREL_TEMPO_WASM || join(MUSICXML_DIR, 'generated', 'ostrel-tempo.wasm');
 export const TRACE_PATH = join(BUILD_DIR, 'wasm', 'engine_call_trace');
 export const SCHEMA_DIR = process.env.OSTREL_MUSICXML_SCHEMA || join(REPO_DIR, '..', 'shared', 'musicxml-schema');
 export const COMMAND = join(MUSICXML_DIR, 'bin', 'ostrel-tempo.js');

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { basename } from "node:path";
 import { openPage, openScore, servedPage, setChoices } from "./page.js";
 import { adapterView, demoScores } from "./scores.js";
-import { RAMP_SHAPE_NAMES } from "../../musicxml/src/engine-constants.js";
+import { RAMP_SHAPE_NAMES } from "ostrel-tempo/constants";
 
 const served = servedPage();
 

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { basename } from "node:path";
 import { focusedId, openPage, openScore, plotDots, servedPage, setChoices, settle, shown, strangeRequests, text, typeInto } from "./page.js";
 import { adapterView, fixture } from "./scores.js";
-import { isRefusal, openScore as adapterOpen, rules } from "../../musicxml/src/index.js";
+import { isRefusal, openScore as adapterOpen, rules } from "ostrel-tempo";
 import { pageMessage } from "../src/engine/messages.js";
 import { readFile } from "node:fs/promises";
 

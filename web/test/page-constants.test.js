@@ -6,7 +6,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 
-import { AFTER_ACTION_NAMES, RAMP_SHAPE_NAMES, RAMP_SHAPE_WORDS, TEMPO_MAX_BPM, TEMPO_MIN_BPM } from "../../musicxml/src/engine-constants.js";
+import { AFTER_ACTION_NAMES, RAMP_SHAPE_NAMES, RAMP_SHAPE_WORDS, TEMPO_MAX_BPM, TEMPO_MIN_BPM } from "ostrel-tempo/constants";
 import { openPage, servedPage } from "./page.js";
 
 const html = readFileSync(new URL("../src/index.html", import.meta.url), "utf8");

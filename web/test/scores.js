@@ -5,8 +5,9 @@ import { mkdtemp, readFile, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { loadEngine, openScore, previewRamp, rampRegion, rules, scoreBytes, shapeCurve, units } from "../../musicxml/src/index.js";
+import { loadEngine, openScore, previewRamp, rampRegion, rules, scoreBytes, shapeCurve, units } from "ostrel-tempo";
 import { PICTURE } from "../src/form/shapes.js";
+import { DEFAULT_WASM } from "../build.js";
 import { demoScores as adapterDemoScores, schemaErrors } from "../../musicxml/test/helpers.js";
 import assert from "node:assert/strict";
 
@@ -15,7 +16,7 @@ const repo = resolve(here, "..", "..");
 export const PAGE_FOLDER = process.env.OSTREL_TEMPO_PAGE ?? join(repo, "build", "web");
 // The picture of the page; scripts/screenshot-page puts it into docs/.
 export const SCREENSHOT = process.env.OSTREL_TEMPO_SCREENSHOT ?? join(repo, "build", "web-test", "page.png");
-export const WASM = process.env.OSTREL_TEMPO_WASM ?? join(repo, "build", "native", "wasm", "ostrel-tempo.wasm");
+export const WASM = process.env.OSTREL_TEMPO_WASM ?? DEFAULT_WASM;
 
 
 // Ticks of a beat note, a quarter being 1024: the test's own model.

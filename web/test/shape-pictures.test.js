@@ -4,7 +4,7 @@
 // promise, checked by properties of the curve rather than by its formula.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { RAMP_SHAPE_NAMES } from "../../musicxml/src/engine-constants.js";
+import { RAMP_SHAPE_NAMES } from "ostrel-tempo/constants";
 import { PICTURE, SHAPE_WORDS, shapePoints } from "../src/form/shapes.js";
 import { pictureCurve } from "./scores.js";
 

@@ -7,7 +7,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFile } from "node:fs/promises";
-import { RAMP_SHAPE_NAMES } from "../../musicxml/src/engine-constants.js";
+import { RAMP_SHAPE_NAMES } from "ostrel-tempo/constants";
 import { SHAPE_WORDS, shapePoints } from "../src/form/shapes.js";
 import { openPage, openScore, plotDots, servedPage, setChoices, settle, strangeRequests, text } from "./page.js";
 import { adapterView, fixture, pictureCurve } from "./scores.js";

@@ -25,7 +25,8 @@ import { describeRamp, describeRemoval, formatTempoMap } from './report.js';
 import { terminalText } from './terminal-text.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const DEFAULT_ENGINE = join(here, '..', '..', '..', 'build', 'native', 'wasm', 'ostrel-tempo.wasm');
+// The engine ships in the package, beside the constants generated with it.
+const DEFAULT_ENGINE = join(here, '..', '..', 'generated', 'ostrel-tempo.wasm');
 
 // Runs `check`; a refusal from it is one of the command line (status 2).
 function asCommandLine(check) {

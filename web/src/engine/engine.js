@@ -7,7 +7,7 @@
 // (./messages.js).
 import wasmBytes from "ostrel-tempo-wasm";
 import { measureStarts, placeChanges, valueAt } from "../plot/timeline.js";
-import { AFTER_ACTION_NAMES, AFTER_INSERT_STOP_TEMPO, NOTE_VALUES, RAMP_SHAPE_NAMES, TEMPO_MAX_BPM, TEMPO_MIN_BPM, TICKS_PER_QUARTER } from "../../../musicxml/src/engine-constants.js";
+import { AFTER_ACTION_NAMES, AFTER_INSERT_STOP_TEMPO, NOTE_VALUES, RAMP_SHAPE_NAMES, TEMPO_MAX_BPM, TEMPO_MIN_BPM, TICKS_PER_QUARTER } from "ostrel-tempo/constants";
 import {
   dialogTexts,
   isRefusal,
@@ -22,7 +22,7 @@ import {
   scoreNotes,
   shapeCurve,
   units,
-} from "../../../musicxml/src/index.js";
+} from "ostrel-tempo";
 import { PICTURE } from "../form/shapes.js";
 import { pageMessage } from "./messages.js";
 

@@ -3,7 +3,7 @@
 // never ticks or the command's option forms. Where the plug-in's dialog has
 // its own text (a tempo out of range, two tempi of the same speed), the page
 // shows that text, as the dialog does.
-import { dialogTexts } from "../../../musicxml/src/index.js";
+import { dialogTexts } from "ostrel-tempo";
 import { beatText } from "../music/selection.js";
 
 const side = (field) => (field === "stop" ? "stop" : "start");

@@ -1,6 +1,6 @@
 // The score's measures and tempo marks as tables, and the name a download
 // gets.
-import { TICKS_PER_QUARTER } from "../../../musicxml/src/engine-constants.js";
+import { TICKS_PER_QUARTER } from "ostrel-tempo/constants";
 
 export function fillMeasureTable(doc, body, measures) {
   body.replaceChildren(

@@ -3,8 +3,8 @@
 // RAMP_SHAPE_WORDS, generated from its header), and so is each picture's
 // curve: the tempo values the engine lays along the shape (the adapter's
 // shapeCurve).
-import { RAMP_SHAPE_NAMES, RAMP_SHAPE_WORDS } from "../../../musicxml/src/engine-constants.js";
-import { units } from "../../../musicxml/src/index.js";
+import { RAMP_SHAPE_NAMES, RAMP_SHAPE_WORDS } from "ostrel-tempo/constants";
+import { units } from "ostrel-tempo";
 
 // What each shape does, for the person choosing it, by its name.
 export const SHAPE_WORDS = Object.fromEntries(RAMP_SHAPE_NAMES.map((name, i) => [name, RAMP_SHAPE_WORDS[i]]));

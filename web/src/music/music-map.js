@@ -2,7 +2,7 @@
 // functions over Verovio's answers (its MEI and its timemap), used by the
 // render worker and tested in Node.
 
-import { TICKS_PER_QUARTER } from "../../../musicxml/src/engine-constants.js";
+import { TICKS_PER_QUARTER } from "ostrel-tempo/constants";
 
 // The measures of Verovio's MEI in document order, which is score order:
 // [{ id, n }] with `n` the written number (MusicXML's number attribute).

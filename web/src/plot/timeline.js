@@ -1,4 +1,4 @@
-import { HOST_TEMPO_ONE } from "../../../musicxml/src/engine-constants.js";
+import { HOST_TEMPO_ONE } from "ostrel-tempo/constants";
 
 // Where every measure of a score starts, in ticks from the start of the
 // score, and the seconds at which a tick sounds under a tempo map. The tempo
