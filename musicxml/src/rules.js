@@ -14,7 +14,7 @@
 import { AFTER_ACTION_NAMES, MODIFIER_DOTTED, MODIFIER_PLAIN, NOTE_VALUES, RAMP_SHAPE_NAMES, TEMPO_MAX_BPM, TEMPO_MIN_BPM } from './engine-constants.js';
 import { noteTempoToHostTempo } from './engine/binding.js';
 import { refuse } from './refusals.js';
-import { holdableText } from './score/xml-text.js';
+import { holdableText } from './xml-text.js';
 import { END_OF_MEASURE, gcd } from './ticks.js';
 
 /** A beat has at most this many decimals, so a part of a beat that falls on a tick may still be one that cannot be given. */

@@ -9,7 +9,7 @@
 import { SaxesParser } from 'saxes';
 
 import { refuse } from '../refusals.js';
-import { escapeAttribute } from '../score/xml-text.js';
+import { escapeAttribute } from '../xml-text.js';
 import { METHOD } from './zip-format.js';
 import { entryBytes, readArchive } from './zip-reader.js';
 import { copiedEntry, newEntry, zipPieces } from './zip-writer.js';

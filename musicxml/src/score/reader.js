@@ -19,7 +19,7 @@ import { MAX_DIVISIONS, MAX_POSITION, MAX_UNIT, readTime, toTicks, wholeNumber }
 import { keptText, releaseHeldText, watchHeldLimits } from './held-text.js';
 import { readTempoMark } from './tempo-marks.js';
 import { attributeSpans } from './source-bytes.js';
-import { codePointName } from './xml-text.js';
+import { codePointName } from '../xml-text.js';
 import { lcm } from '../ticks.js';
 
 // What saxes says of a character that XML does not allow where it stands.

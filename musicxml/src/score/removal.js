@@ -6,7 +6,7 @@
 // the backups and forwards that only led to it.
 import { attributeSpans } from './source-bytes.js';
 import { metronomeText } from './tempo-marks.js';
-import { escapeAttribute, escapeText } from './xml-text.js';
+import { escapeAttribute, escapeText } from '../xml-text.js';
 
 /**
  * The edits that take the tempo away from `marks` (as the reader gives

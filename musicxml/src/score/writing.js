@@ -15,7 +15,7 @@
 import { refuse } from '../refusals.js';
 import { MAX_DIVISIONS } from './measures.js';
 import { TICKS_PER_QUARTER, tempoText } from '../ticks.js';
-import { escapeText, holdableText } from './xml-text.js';
+import { escapeText, holdableText } from '../xml-text.js';
 
 /**
  * Where `records` (each with `measure`, `position` in ticks, `tempoValue`)

@@ -1,7 +1,7 @@
 // Text as a MusicXML file holds it: what may stand in it at all, and how a
 // text or an attribute's value is written so that it reads back as it was.
 // Every piece of markup the writers make goes through here.
-import { refuse } from '../refusals.js';
+import { refuse } from './refusals.js';
 
 // The characters that XML 1.0 allows nowhere, not even as a character
 // reference: the C0 controls but tab, line feed and carriage return, U+FFFE,
