@@ -26,7 +26,8 @@
 import { buildTempoRamp, scanRegionForTempoData, shapeTempoValue, removeRegionTempoData } from './engine/binding.js';
 import { scoreHost } from './engine/score-host.js';
 import * as rules from './rules.js';
-import { editScore, notesOfScore, openingPieces, openScoreDocument, scoreFilePieces, settleScore } from './score/document.js';
+import { hiddenMarksAfter, settleAfterRecords } from './score/after-region.js';
+import { editScore, notesOfScore, openingPieces, openScoreDocument, scaledNumbers, scoreFilePieces, settleScore } from './score/document.js';
 import { removalEdits } from './score/removal.js';
 import { mapRow, marksAfter, timeOrder } from './score/tempo-map.js';
 import { planTempoRecords, tempoPlanEdits } from './score/writing.js';
@@ -101,8 +102,10 @@ export function scanRegion(score, engine, region) {
 
 /**
  * Removes the region's tempo data: the playback tempo of every tempo mark
- * inside it. A mark's visible text stays unless `dropText` is set. Gives
- * the engine's count of removed records.
+ * inside it, and the hidden mark that a ramp over the region wrote right
+ * after it. A mark's visible text stays unless `dropText` is set. Gives
+ * { count (the engine's count of removed records), after (the hidden
+ * marks taken from right after the region, as tempoMap rows) }.
  */
 export function removeRegion(score, engine, region, { dropText = false } = {}) {
   settleScore(score);
@@ -110,8 +113,11 @@ export function removeRegion(score, engine, region, { dropText = false } = {}) {
   const { host, deleted } = scoreHost(score.measures, score.tempoMarks);
   const count = removeRegionTempoData(engine, host, region);
   const before = score.tempoMarks;
+  const gone = new Set(deleted);
+  const after = hiddenMarksAfter(score.measures, before.filter((mark) => !gone.has(mark)), region);
+  deleted.push(...after);
   editScore(score, removalEdits(deleted, dropText, score.source), () => marksAfter(score, before, deleted, []));
-  return count;
+  return { count, after: after.map((mark) => mapRow(score, mark)) };
 }
 
 // The ramp as the engine lays it over the score's host: what it deletes
@@ -128,7 +134,15 @@ function runRamp(score, engine, options) {
   rules.tempi(engine, start, stop);
   const { host, deleted, created } = scoreHost(score.measures, score.tempoMarks);
   buildTempoRamp(engine, host, rules.rampSettings(start, stop, after), region, shapeNumber);
-  return { deleted, created };
+  const count = created.length;
+  const removed = deleted.length;
+  const settled = settleAfterRecords(score.measures, score.tempoMarks, region, deleted, created);
+  return { deleted, created, count, removed, settled };
+}
+
+// The plan of `created`, each measure's records in a part that reaches them.
+function planOf(score, created) {
+  return planTempoRecords(score, created, (partIndex) => scaledNumbers(score, partIndex));
 }
 
 /**
@@ -142,24 +156,30 @@ function runRamp(score, engine, options) {
  * too) }. Refuses what the rules refuse. Gives { count (of the engine's
  * records), records: [{ measure, number, position, tempoValue, bpm }] (what
  * the engine wrote, in its order, made when first asked for), removed (old
- * marks whose tempo went) }.
+ * marks in the region whose tempo went), replaced (hidden marks right after
+ * the region that the after-action's record replaced), yielded (tempoMap
+ * rows of the score's own marks right after the region, where the
+ * after-action's record is not written: the score's mark wins) }.
  */
 export function rampRegion(score, engine, options) {
   const { text = '', dropText = false } = options;
   rules.markText(text);
-  const { deleted, created } = runRamp(score, engine, options);
+  const { deleted, created, count, removed, settled } = runRamp(score, engine, options);
+  const written = [...created];
   // Planned first: a ramp that cannot be written changes nothing.
-  const plan = planTempoRecords(score.parts[0], created, score.measures.map((m) => m.duration), score);
+  const plans = planOf(score, created);
   const removal = removalEdits(deleted, dropText, score.source);
   const before = score.tempoMarks;
-  editScore(score, [...removal, ...tempoPlanEdits(plan, text, score.source)], () => marksAfter(score, before, deleted, created, text));
+  const yielded = settled.yielded.map(({ mark }) => ({ ...mapRow(score, mark), part: mark.part, text: mark.text }));
+  editScore(score, [...removal, ...tempoPlanEdits(plans, text, score.source)], () => marksAfter(score, before, deleted, created, text));
   // The records as rows only when asked for: a ramp over a long score
   // writes hundreds of thousands.
   let records = null;
+  const engineRecords = [...written, ...settled.yielded.map(({ record }) => record)];
   return {
-    count: created.length,
+    count,
     get records() {
-      records ??= created.map((r) => ({
+      records ??= engineRecords.map((r) => ({
         measure: r.measure,
         number: score.measures[r.measure - 1].number,
         position: r.position,
@@ -168,7 +188,9 @@ export function rampRegion(score, engine, options) {
       }));
       return records;
     },
-    removed: deleted.length,
+    removed,
+    replaced: settled.replaced.length,
+    yielded,
   };
 }
 
@@ -195,6 +217,6 @@ export function shapeCurve(engine, shape, startValue, stopValue, steps) {
  */
 export function previewRamp(score, engine, options) {
   const { deleted, created } = runRamp(score, engine, options);
-  planTempoRecords(score.parts[0], created, score.measures.map((m) => m.duration), score);
+  planOf(score, created);
   return timeOrder(marksAfter(score, score.tempoMarks, deleted, created)).map((row) => mapRow(score, row));
 }

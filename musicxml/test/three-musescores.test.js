@@ -16,13 +16,17 @@
 // <offset> that 3.2 and 3.6 ignore. The rows after the shared ones meet
 // those differences: an old mark in the region that shows ♩ = 64, a new
 // mark on the tick of the score's first one, and "nothing after" putting
-// the stop tempo on the last tick of a measure.
+// the stop tempo on the last tick of a measure; and two ramps that used to
+// leave two marks on one tick: one laid again over its own region, one
+// whose stop tempo meets the score's own "tempo primo". No written file
+// may hold two marks on one tick of the clients' grid.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { openScore } from '../src/index.js';
+import { gridTick } from '../src/score/grid.js';
 import { CLIENTS, command, demoScores, playThrough, removeFolder, temporaryFolder } from './helpers.js';
 import { PLAYED_ROWS, lastNoteEnd, measureStarts, regionQuarters, strayTempos, tempoMapOutside, unplayedChanges, writeStraightThrough, writtenChanges } from './playback.js';
 
@@ -31,6 +35,10 @@ const ROWS = [
   { name: 'an old metronome mark inside the region', score: 'Dynamic_Strings', args: ['--from', '15', '--to', '18', '--start', 'quarter=120', '--stop', 'quarter=50', '--after', 'stop'] },
   { name: 'a new mark on the tick of an old one', score: 'Reunion', args: ['--from', '0', '--to', '2', '--start', 'quarter=60', '--stop', 'quarter=120', '--after', 'stop'] },
   { name: 'the stop tempo on the last tick of a measure', score: 'Fugue_1', args: ['--from', '7', '--to', '9:end', '--start', 'quarter=60', '--stop', 'quarter=120', '--after', 'none'] },
+  { name: 'a ramp laid again over its own region, to another tempo', score: 'Fugue_1',
+    before: ['--from', '3', '--to', '6', '--start', 'quarter=84', '--stop', 'quarter=50'],
+    args: ['--from', '3', '--to', '6', '--start', 'quarter=84', '--stop', 'quarter=66', '--after', 'stop'] },
+  { name: 'a stop tempo that meets the score\'s own "tempo primo"', score: 'Reunion', args: ['--from', '10:beat2', '--to', '10', '--start', 'quarter=135', '--stop', 'quarter=100', '--after', 'stop'] },
 ];
 
 let demos;
@@ -62,13 +70,30 @@ const written = once(async (index) => {
   const row = ROWS[index];
   const input = straight(row.score);
   const output = join(folder, `${row.score}-${index}.musicxml`);
-  const result = await command([row.remove ? 'remove' : 'ramp', input, output, ...row.args]);
+  // A row may lay a first ramp, which its own then works on.
+  const first = row.before ? join(folder, `${row.score}-${index}.before.musicxml`) : input;
+  if (row.before) assert.equal((await command(['ramp', input, first, ...row.before])).status, 0);
+  const result = await command([row.remove ? 'remove' : 'ramp', first, output, ...row.args]);
   assert.equal(result.status, 0, result.stderr);
+  assert.deepEqual(marksOnOneTick(openScore(readFileSync(output), row.score)), [], 'one tempo mark on a tick');
   const score = openScore(readFileSync(input), row.score);
   const region = regionQuarters(score, row.args);
   const expected = row.remove ? [] : writtenChanges(readFileSync(output), row.score, region);
   return { output, region, expected, end: measureStarts(score).at(-1) };
 });
+
+// The marks of a score that share a measure and a tick of the clients'
+// grid: one line each pair.
+function marksOnOneTick(score) {
+  const seen = new Map();
+  const pairs = [];
+  for (const mark of score.tempoMarks) {
+    const key = `${mark.measure}:${gridTick(mark.position)}`;
+    if (seen.has(key)) pairs.push(`measure ${mark.number}, tick ${mark.position}: ${seen.get(key).bpmText} and ${mark.bpmText}`);
+    else seen.set(key, mark);
+  }
+  return pairs;
+}
 
 describe('three MuseScores play what the command writes', { concurrency: 6 }, () => {
   ROWS.forEach((row, index) => {

@@ -100,7 +100,7 @@ test('removal with and without the marks\' text', async () => {
   const xml = scoreXml([[`${attributes(1)}${fourQuarters()}`, `${note(2)}${tempo(90, 'meno mosso')}${note(2)}`]]);
   for (const dropText of [false, true]) {
     const score = open(xml);
-    const count = removeRegion(score, await engine(), region(1, 0, 2), { dropText });
+    const { count } = removeRegion(score, await engine(), region(1, 0, 2), { dropText });
     assert.equal(count, 1);
     const text = new TextDecoder().decode(scoreFile(score));
     assert.doesNotMatch(text, /tempo=/);
@@ -114,7 +114,7 @@ test('a ramp removed again over the same region gives the file back', async () =
   const before = new TextDecoder().decode(scoreFile(score));
   // Every position lies on the 16th grid, which divisions 4 express.
   await ramp(score, region(2, 0, 5, 3071), 'quarter=72', 'half=40', 1);
-  const count = removeRegion(score, await engine(), region(2, 0, 5, 3072));
+  const { count } = removeRegion(score, await engine(), region(2, 0, 5, 3072));
   assert.ok(count > 10);
   assert.equal(new TextDecoder().decode(scoreFile(score)), before);
 });
@@ -190,8 +190,10 @@ test('a UTF-16 file is written back in UTF-16, with its byte-order mark', async 
 });
 
 test('a ramp that cannot be written refuses and changes nothing', async () => {
-  // The first part has no divisions at all, so no position can be said in it.
-  const xml = scoreXml([['<direction><direction-type><words>Andante</words></direction-type><sound tempo="70"/></direction>', ''], [`${attributes(1)}${fourQuarters()}`, fourQuarters()]]);
+  // No part holds any music, and none has divisions, so no position can be
+  // said in any: the measures last as their time signature says.
+  const time = '<attributes><time><beats>4</beats><beat-type>4</beat-type></time></attributes>';
+  const xml = scoreXml([[`${time}<direction><direction-type><words>Andante</words></direction-type><sound tempo="70"/></direction>`, '']]);
   const score = open(xml);
   const before = new TextDecoder().decode(scoreFile(score));
   await assert.rejects(ramp(score, region(1, 0, 2)), /part P1 has no <divisions> before measure 1, so no tempo mark can be placed there/);

@@ -250,7 +250,8 @@ function apply() {
   fillMarkTable(document, $("marks").tBodies[0], page.score, page.engine);
   redraw();
   $("reopen").hidden = false;
-  $("status").textContent = `Ramp written: ${written.count} tempo changes. Downloaded as ${name}. The page now shows the ramped score.`;
+  const kept = written.yielded.map((mark) => ` Nothing was written after the region: the score's own tempo mark at measure ${mark.measure}, beat ${mark.beat}${mark.text ? ` ("${mark.text}")` : ""} plays there.`).join("");
+  $("status").textContent = `Ramp written: ${written.count} tempo changes. Downloaded as ${name}. The page now shows the ramped score.${kept}`;
 }
 
 function remove() {
@@ -272,7 +273,8 @@ function remove() {
   $("remove").hidden = true;
   redraw();
   $("remove").hidden = true;
-  $("status").textContent = page.engine.messages.removedCount(removed.count);
+  const after = removed.after ? `, and the hidden tempo mark a ramp wrote right after the region` : "";
+  $("status").textContent = `${page.engine.messages.removedCount(removed.count)}${after}`;
   $("apply").focus();
 }
 

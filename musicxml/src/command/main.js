@@ -107,8 +107,8 @@ async function run(args, out, progress) {
     const result = rampRegion(score, engine, { region, start, stop, afterAction, shape, text: options.text, dropText: options.dropText });
     message = describeRamp(score, region, { start, stop, afterAction, shape }, result, output);
   } else {
-    const count = removeRegion(score, engine, region, { dropText: options.dropText });
-    message = describeRemoval(score, region, count, output);
+    const removal = removeRegion(score, engine, region, { dropText: options.dropText });
+    message = describeRemoval(score, region, removal, output);
   }
   working.end();
   const writing = reporter.start(`writing ${output}`);

@@ -67,9 +67,19 @@ export function formatTempoMap(score, rows) {
 export function describeRamp(score, region, { start, stop, afterAction, shape }, result, output) {
   const records = result.count;
   const dropped = result.removed ? `; the tempo of ${result.removed} old mark${result.removed === 1 ? '' : 's'} in the region was removed` : '';
-  return `${records} tempo change${records === 1 ? '' : 's'} ${describeRegion(score.measures, region)}, ${describeTempo(start)} to ${describeTempo(stop)}, shape ${shape}, "${AFTER_ACTION_NAMES[afterAction]}", written to ${output}${dropped}\n`;
+  const replaced = result.replaced ? `; the hidden tempo mark${result.replaced === 1 ? '' : 's'} right after the region ${result.replaced === 1 ? 'was' : 'were'} replaced` : '';
+  const yielded = result.yielded.map((mark) => `; nothing was written after the region: the score's own tempo mark at ${describeMark(mark)} plays there`).join('');
+  return `${records} tempo change${records === 1 ? '' : 's'} ${describeRegion(score.measures, region)}, ${describeTempo(start)} to ${describeTempo(stop)}, shape ${shape}, "${AFTER_ACTION_NAMES[afterAction]}", written to ${output}${dropped}${replaced}${yielded}\n`;
 }
 
-export function describeRemoval(score, region, count, output) {
-  return `${dialogTexts.removedCountText(count)} ${describeRegion(score.measures, region)}; written to ${output}\n`;
+/** The line on a removal: the engine's count, and the hidden marks taken from right after the region. */
+export function describeRemoval(score, region, { count, after }, output) {
+  const more = after.length ? `, and the hidden tempo mark${after.length === 1 ? '' : 's'} a ramp wrote right after it` : '';
+  return `${dialogTexts.removedCountText(count)} ${describeRegion(score.measures, region)}${more}; written to ${output}\n`;
+}
+
+// A tempo mark as a summary names it: "measure 11, beat 1 ("tempo primo", quarter = 120)".
+function describeMark(mark) {
+  const text = mark.text ? `"${mark.text}", ` : '';
+  return `measure ${mark.number}, beat ${round(mark.beat, 3)} (${text}quarter = ${bpmAsWritten(mark)})`;
 }

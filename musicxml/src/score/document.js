@@ -50,6 +50,7 @@ function readInto(score, bytes, onProgress) {
   score.title = read.title;
   score.parts = read.parts;
   score.scaled = read.scaled;
+  score.scaledOf = null;
   score.measures = measures;
   score.reading = { tempoMarks: read.marks };
   score.notes = read.notes ? soundingNotes(read.notes, measures) : null;
@@ -78,6 +79,18 @@ export function notesOfScore(score) {
   }
   settleScore(score);
   return score.notes;
+}
+
+/**
+ * The numbers (divisions, durations, offsets) of the part numbered
+ * `partIndex`, for scaling its divisions: the first part's are kept as the
+ * score is read; another's are read again, when first asked for.
+ */
+export function scaledNumbers(score, partIndex) {
+  if (partIndex === 0) return score.scaled;
+  score.scaledOf ??= new Map();
+  if (!score.scaledOf.has(partIndex)) score.scaledOf.set(partIndex, readScoreSource(score.source, score.fileName, { scaledPart: partIndex }).scaled);
+  return score.scaledOf.get(partIndex);
 }
 
 /** Reads the score again from its edited bytes, when it has edits. */

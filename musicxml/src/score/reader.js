@@ -9,7 +9,10 @@
 //     changes;
 //   - in the first part, which the ramp writes into, where each measure's
 //     new marks go and where every divisions, duration and offset number
-//     stands, should the part's divisions have to be scaled.
+//     stands, should the part's divisions have to be scaled; in every
+//     other part, the place of each measure's last element, for a measure
+//     whose first part is too short to hold a mark (and, when asked, that
+//     part's numbers too).
 // A measure lasts as long as its longest part really runs; a measure with
 // no content at all lasts as its time signature says.
 import { SaxesParser } from 'saxes';
@@ -39,11 +42,12 @@ const SCALED = new Set(['divisions', 'duration', 'offset']);
  * Reads the score from `source` (openSource's). `what` names the file in
  * a message. Gives { version, title, parts: [{ id, walk }] }: a walk has,
  * for each measure, { number, implicit, label, length, end, divisions,
- * unit, time } and, in the first part, its `entries`; plus `marks` (the
- * tempo marks in document order) and `scaled` (the first part's numbers).
+ * unit, time, lastChild } and, in the first part, its `entries`; plus
+ * `marks` (the tempo marks in document order) and `scaled` (the numbers of
+ * the part `scaledPart`, the first unless told).
  */
-export function readScoreSource(source, what, { onProgress, notes = false } = {}) {
-  const reader = scoreReader(source, notes, what);
+export function readScoreSource(source, what, { onProgress, notes = false, scaledPart = 0 } = {}) {
+  const reader = scoreReader(source, notes, what, scaledPart);
   const parser = new SaxesParser({ position: true });
   reader.attach(parser);
   watchHeldLimits(parser, what);
@@ -67,7 +71,7 @@ export function readScoreSource(source, what, { onProgress, notes = false } = {}
   return reader.finish();
 }
 
-function scoreReader(source, wantNotes, what) {
+function scoreReader(source, wantNotes, what, scaledPart) {
   const { byteAt, tagStart } = source;
   const result = { version: '1.0', title: '', parts: [], marks: [], scaled: [], notes: wantNotes ? [] : null };
   const titles = { work: null, movement: null, credit: null };
@@ -143,6 +147,7 @@ function scoreReader(source, wantNotes, what) {
       openEnd: here(),
       entries: [],
       hasMark: false,
+      lastChild: null,
     };
   }
 
@@ -160,6 +165,10 @@ function scoreReader(source, wantNotes, what) {
       time: part.time,
       openEnd: m.openEnd,
       entries: part.index === 0 || m.hasMark ? m.entries : null,
+      // Where the last element but a barline stands, as the parser's
+      // offsets in the text (its start tag's end, its end), which the
+      // writer turns into bytes only in a measure that it writes into.
+      lastChild: m.lastChild,
     });
     measure = null;
   }
@@ -212,13 +221,13 @@ function scoreReader(source, wantNotes, what) {
   // ---- the measure's children -------------------------------------------
 
   function openItem(name, node) {
-    item = { name, start: -1, duration: null, grace: false, chord: false, children: 0, data: null, tone: null };
-    if (part.index === 0 || name === 'direction' || name === 'sound' || name === 'backup' || name === 'forward')
+    item = { name, start: -1, duration: null, grace: false, chord: false, children: 0, data: null, tone: null, opened: parser.position };
+    if (part.index === 0 || part.index === scaledPart || name === 'direction' || name === 'sound' || name === 'backup' || name === 'forward')
       item.start = tagStart(here());
     if (name === 'direction') item.data = openDirection(item.start);
     else if (name === 'sound') item.data = openSound(node, item.start);
     else if (name === 'attributes') item.data = { divisions: null, beats: [], beatTypes: [], time: false, senza: false, transpose: null };
-    if (name === 'note' && part.index === 0 && (node.attributes.attack !== undefined || node.attributes.release !== undefined))
+    if (name === 'note' && part.index === scaledPart && (node.attributes.attack !== undefined || node.attributes.release !== undefined))
       scaleAttributes(item.start, here(), ['attack', 'release']);
   }
 
@@ -280,6 +289,7 @@ function scoreReader(source, wantNotes, what) {
     }
     if (entry) m.entries.push(entry);
     else addSolid(item.start, end);
+    if (name !== 'barline') m.lastChild = [item.opened, parser.position];
     if (m.position > MAX_POSITION) refuse('bad-duration', { detail: { problem: 'measure-too-long', where: where() } });
     m.length = Math.max(m.length, m.position);
     item = null;
@@ -410,7 +420,7 @@ function scoreReader(source, wantNotes, what) {
       else if (item.name === 'attributes' && depth === ITEM_DEPTH + 2 && stack[ITEM_DEPTH] === 'transpose' && item.data.transpose) startCapture();
       if (item.name === 'direction' || item.name === 'sound') openInside(name, node);
     }
-    if (part.index === 0 && SCALED.has(name)) {
+    if (part.index === scaledPart && SCALED.has(name)) {
       scaling = { start: here(), depth };
       if (capture === null) startCapture();
       else scaling.shared = true;

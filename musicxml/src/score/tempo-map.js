@@ -4,14 +4,13 @@ import { bpmFromHostTempo, tempoText } from '../ticks.js';
 
 // The tempo marks that the score reads back after `deleted` are taken out
 // of `marks` and `created` (placed) written: the kept marks and the
-// written ones in the score's order, written marks going into the first
-// part after its kept marks of their measure and ahead of the other parts'
-// marks.
+// written ones in the score's order, each written mark going into the part
+// the writer chose for it, after that part's kept marks of their measure
+// and ahead of the later parts' marks.
 // The first written mark shows `shownText`, as the writer writes it.
 export function marksAfter(score, marks, deleted, created, shownText = '') {
   const gone = new Set(deleted);
   const kept = marks.filter((mark) => !gone.has(mark));
-  const first = score.parts[0].id;
   const written = created.filter((record) => !record.unwritten).map((record) => ({
     measure: record.measure,
     number: score.measures[record.measure - 1].number,
@@ -19,8 +18,8 @@ export function marksAfter(score, marks, deleted, created, shownText = '') {
     tempoValue: record.tempoValue,
     bpm: Number(tempoText(record.tempoValue)),
     bpmText: tempoText(record.tempoValue),
-    part: first,
-    partIndex: 0,
+    part: score.parts[record.partIndex ?? 0].id,
+    partIndex: record.partIndex ?? 0,
     text: '',
   }));
   const earliest = written.reduce((best, mark) => (!best || mark.measure < best.measure || (mark.measure === best.measure && mark.position < best.position) ? mark : best), null);

@@ -1,6 +1,14 @@
 // Writing tempo marks, as edits of the file's bytes: the engine's records
-// become <direction>s holding a <sound tempo>, in the first part, each at
-// its exact position; every other byte stays as it was.
+// become <direction>s holding a <sound tempo>, each at its exact position,
+// in the first part, or in a part whose content reaches the position when
+// the first part's does not; every other byte stays as it was.
+//
+// A measure of one part can be shorter than the same measure of another
+// (an encoding slip, say). A mark beyond a part's own content would be
+// reached by a <forward> past it, which makes that part's measure longer,
+// and readers that take each part's measure as it is written would move
+// every later note of the part: so a mark goes into a part that already
+// holds the music up to it, and no part's measure grows.
 //
 // Notation programs place a direction at the current time of the measure,
 // and honour <offset> on a tempo differently (MuseScore 3 ignores it,
@@ -13,46 +21,58 @@
 // factor, which changes no time.
 
 import { refuse } from '../refusals.js';
+import { gridTick, playablePosition } from './grid.js';
 import { MAX_DIVISIONS } from './measures.js';
 import { TICKS_PER_QUARTER, tempoText } from '../ticks.js';
 import { escapeText, holdableText } from '../xml-text.js';
 
 /**
  * Where `records` (each with `measure`, `position` in ticks, `tempoValue`)
- * go in `part` (the reader's first part) and how its divisions must be
- * scaled, without changing anything yet; refuses what cannot be written.
+ * go and how divisions must be scaled, without changing anything yet;
+ * refuses what cannot be written. Gives a plan for each part written into:
+ * { part, byMeasure, factor, scaling }, each record given its `placedAt`,
+ * `unwritten` and `partIndex`. `score` is the reader's score, and
+ * `scaledNumbers(partIndex)` the numbers of a part that scaling changes.
  */
-export function planTempoRecords(part, records, durations, numbers = null) {
+export function planTempoRecords(score, records, scaledNumbers) {
   const byMeasure = groupByMeasure(records);
-  for (const [measure, list] of byMeasure) placeRecords(list, durations[measure - 1]);
-  const factor = records.length ? divisionsFactor(part, byMeasure) : 1n;
-  const scaling = factor > 1n && numbers ? scaleEdits(numbers.scaled, factor, numbers.source, part) : [];
-  return { part, byMeasure, factor, scaling };
+  const parts = new Map();
+  for (const [measure, list] of byMeasure) {
+    placeRecords(list, score.measures[measure - 1].duration);
+    const part = partFor(score.parts, measure, list.filter((r) => !r.unwritten));
+    for (const record of list) record.partIndex = part.index;
+    if (!parts.has(part.index)) parts.set(part.index, { part, byMeasure: new Map() });
+    parts.get(part.index).byMeasure.set(measure, list);
+  }
+  return [...parts.values()].map(({ part, byMeasure: own }) => {
+    const factor = divisionsFactor(part, own);
+    const scaling = factor > 1n ? scaleEdits(scaledNumbers(part.index), factor, score.source, part) : [];
+    return { part, byMeasure: own, factor, scaling };
+  });
 }
 
-// MuseScore holds positions on a grid of 480 a quarter, rounding to the
-// nearest. It drops a tempo that the rounding puts on the barline at the
-// measure's end: the last tick of a measure (where "None" puts the stop
-// tempo) is such a place. And of two tempi that the rounding puts on one
-// grid tick, MuseScore 3.2 plays the later and 3.6 and 4.0 the earlier:
-// the ramp's last record on the region's last tick and the record just
-// after the region are such a pair. So a mark stands at its exact position
-// unless the grid would lose it or play it in place of the next one; then
-// it moves back, tick by tick, to the last place where the grid keeps it
-// apart (at most a few ticks, a few thousandths of a beat).
-const READER_GRID = 480 / TICKS_PER_QUARTER;
-const gridTick = (ticks) => Math.round(ticks * READER_GRID);
-
-/** The position at which a lone record at `position` of a measure of `duration` ticks is written. */
-function playablePosition(position, duration) {
-  const barline = gridTick(duration);
-  let at = position;
-  while (at > 0 && at < duration && gridTick(at) >= barline) at -= 1;
-  return at;
+// The part a measure's `written` records go into: one whose content
+// reaches the farthest of them, so that no part's measure grows. The first
+// part when it does, where a ramp has always written; else the first that
+// reaches and needs no finer divisions, else the first that reaches. When
+// none does (a measure that holds no music), the first part.
+function partFor(parts, measure, written) {
+  const farthest = written.reduce((most, record) => Math.max(most, record.placedAt), 0);
+  const reaches = (part) => {
+    const info = part.walk[measure - 1];
+    return BigInt(farthest) * BigInt(info.unit) <= BigInt(info.length) * BigInt(TICKS_PER_QUARTER);
+  };
+  if (reaches(parts[0])) return parts[0];
+  const reaching = parts.filter(reaches);
+  const exact = (part) => part.walk[measure - 1].divisions !== null && measureFactor(part.walk[measure - 1], written) === 1n;
+  return reaching.find(exact) ?? reaching[0] ?? parts[0];
 }
 
 // Each record's `placedAt`, from the measure's last record back, each one
-// before the grid tick of the record after it. A record that cannot stand
+// before the grid tick of the record after it (grid.js): the ramp's last
+// record on the region's last tick and the record just after the region
+// are such a pair, and the earlier moves back a grid step, a few
+// thousandths of a beat. A record that cannot stand
 // apart from the next (at the same position, or both within the measure's
 // first ticks) is not written: the next one replaces it within a tick, as
 // the last of the engine's records at one position wins.
@@ -92,8 +112,20 @@ function denominator(numerator, divisor) {
   return divisor / bigGcd(numerator < 0n ? -numerator : numerator, divisor);
 }
 
-// The smallest whole factor that makes every position to be written, and
-// the end of each measure that gets a mark, whole numbers of divisions.
+const lcmOf = (a, b) => (a / bigGcd(a, b)) * b;
+
+// The smallest whole factor that makes the positions of `records` in the
+// measure of `info`, and the measure's end, whole numbers of divisions.
+function measureFactor(info, records) {
+  const divisions = BigInt(info.divisions);
+  let factor = denominator(BigInt(info.end) * divisions, BigInt(info.unit));
+  for (const record of records) factor = lcmOf(factor, denominator(BigInt(record.placedAt) * divisions, BigInt(TICKS_PER_QUARTER)));
+  return factor;
+}
+
+// The smallest whole factor that makes every position to be written in
+// `part`, and the end of each measure that gets a mark, whole numbers of
+// divisions.
 function divisionsFactor(part, byMeasure) {
   let factor = 1n;
   let largest = 1;
@@ -101,10 +133,7 @@ function divisionsFactor(part, byMeasure) {
     const info = part.walk[measure - 1];
     if (info.divisions === null)
       refuse('no-divisions', { detail: { part: part.id, measure: info.label } });
-    const divisions = BigInt(info.divisions);
-    const needs = [denominator(BigInt(info.end) * divisions, BigInt(info.unit))];
-    for (const record of list) needs.push(denominator(BigInt(record.placedAt) * divisions, BigInt(TICKS_PER_QUARTER)));
-    for (const need of needs) factor = (factor / bigGcd(factor, need)) * need;
+    factor = lcmOf(factor, measureFactor(info, list));
     largest = Math.max(largest, info.divisions);
   }
   if (BigInt(largest) * factor > BigInt(MAX_DIVISIONS))
@@ -113,22 +142,25 @@ function divisionsFactor(part, byMeasure) {
 }
 
 /**
- * The edits that write the plan: the scaled numbers and, in each measure,
+ * The edits that write the plans: the scaled numbers and, in each measure,
  * the new marks after its last element that is not a barline nor removed.
- * `text`, when given, shows on the first mark; every other mark is hidden.
+ * `text`, when given, shows on the score's first new mark; every other
+ * mark is hidden.
  */
-export function tempoPlanEdits(plan, text, source) {
-  const { part, byMeasure, factor } = plan;
-  const edits = [...plan.scaling];
+export function tempoPlanEdits(plans, text, source) {
+  const edits = plans.flatMap((plan) => plan.scaling);
   // A text that no XML file can hold is never written, whoever hands it in.
   let shownText = holdableText(text || '');
-  for (const [measure, list] of byMeasure) {
-    const info = part.walk[measure - 1];
-    const divisions = BigInt(info.divisions) * factor;
+  const measures = plans.flatMap((plan) => [...plan.byMeasure].map(([measure, list]) => ({ plan, measure, list })));
+  measures.sort((a, b) => a.measure - b.measure);
+  for (const { plan, measure, list } of measures) {
+    const info = plan.part.walk[measure - 1];
+    const divisions = BigInt(info.divisions) * plan.factor;
     const end = (BigInt(info.end) * divisions) / BigInt(info.unit);
     const written = list.filter((r) => !r.unwritten);
+    if (!written.length) continue;
     const places = written.map((r) => (BigInt(r.placedAt) * divisions) / BigInt(TICKS_PER_QUARTER));
-    const { at, indent } = insertionPoint(info, source);
+    const { at, indent } = insertionPoint(plan.part, info, source);
     edits.push({ start: at, end: at, text: marksMarkup(written, places, end, indent, shownText) });
     shownText = '';
   }
@@ -137,8 +169,15 @@ export function tempoPlanEdits(plan, text, source) {
 
 // After the measure's last element that stays and is not a barline, with
 // that element's indentation; at the measure's start, one step in from the
-// measure's own, when it holds nothing else.
-function insertionPoint(info, source) {
+// measure's own, when it holds nothing else. In a part but the first, the
+// reader kept only where the last element stands: after it, though it be
+// removed, the marks stand where they would stand after the one before.
+function insertionPoint(part, info, source) {
+  if (part.index !== 0) {
+    if (!info.lastChild) return { at: info.openEnd, indent: indentBefore(source.tagStart(info.openEnd), source, '  ') };
+    const [opened, closed] = info.lastChild;
+    return { at: source.byteAt(closed), indent: indentBefore(source.tagStart(source.byteAt(opened)), source, '') };
+  }
   let anchor = null;
   for (let i = info.entries.length - 1; i >= 0 && !anchor; i -= 1) {
     const entry = info.entries[i];

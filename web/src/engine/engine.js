@@ -25,6 +25,7 @@ import {
 } from "ostrel-tempo";
 import { PICTURE } from "../form/shapes.js";
 import { pageMessage } from "./messages.js";
+import { beatText } from "../music/selection.js";
 
 // A score with no tempo mark plays at MusicXML's default, quarter = 120.
 const DEFAULT_QUARTER_BPM = 120;
@@ -145,12 +146,14 @@ export async function loadEngine() {
       const { start, stop } = tempiOf(choices);
       const region = regionOf(score.source, choices).region;
       const result = rampRegion(score.source, wasm, { region, start, stop, afterAction: choices.afterAction, shape: choices.shape });
-      return { pieces: scoreBytes(score.source), type: TYPES[score.source.format], count: result.count, score: view(score.source) };
+      // The score's own marks that the after-action's record gave way to.
+      const yielded = result.yielded.map((mark) => ({ measure: mark.number, beat: beatText(mark.position, score.source.measures[mark.measure - 1].beatTicks), text: mark.text }));
+      return { pieces: scoreBytes(score.source), type: TYPES[score.source.format], count: result.count, removed: result.removed, yielded, score: view(score.source) };
     },
 
     remove(score, region) {
-      const count = removeRegion(score.source, wasm, region);
-      return { count, pieces: scoreBytes(score.source), type: TYPES[score.source.format], score: view(score.source) };
+      const { count, after } = removeRegion(score.source, wasm, region);
+      return { count, after: after.length, pieces: scoreBytes(score.source), type: TYPES[score.source.format], score: view(score.source) };
     },
 
     // The score's MusicXML file itself, for the drawing: an .mxl's root
