@@ -31,11 +31,14 @@ import { editScore, notesOfScore, openingPieces, openScoreDocument, scaledNumber
 import { removalEdits } from './score/removal.js';
 import { mapRow, marksAfter, timeOrder } from './score/tempo-map.js';
 import { planTempoRecords, tempoPlanEdits } from './score/writing.js';
+import { planWrittenTempo } from './written/plan.js';
+import { repeatsOf } from './written/repeats.js';
 import { TICKS_PER_QUARTER, bpmFromHostTempo } from './ticks.js';
 
 export { loadEngine } from './engine/binding.js';
 export { REFUSALS, isRefusal } from './refusals.js';
 export { tempoMap } from './score/tempo-map.js';
+export { VOCABULARY } from './vocabulary.js';
 export * as dialogTexts from './dialog-texts.js';
 export * as units from './ticks.js';
 export { rules };
@@ -219,4 +222,60 @@ export function previewRamp(score, engine, options) {
   const { deleted, created } = runRamp(score, engine, options);
   planOf(score, created);
   return timeOrder(marksAfter(score, score.tempoMarks, deleted, created)).map((row) => mapRow(score, row));
+}
+
+/**
+ * The repeat barlines and endings that a region holds or ends at, where
+ * MuseScore's generations play a ramp's tempo differently on the repeat:
+ * [{ kind ('forward repeat', 'backward repeat', 'ending'), measure, number,
+ * ending }].
+ */
+export function regionRepeats(score, region) {
+  checkRegion(score, region);
+  return repeatsOf(score, region);
+}
+
+/**
+ * The tempo the score writes in words: a row for each instruction, in time
+ * order, as realizeWrittenTempo would lay it. Each row: { measure, number,
+ * position, text, part, parts, kind ('slower', 'faster', 'sudden',
+ * 'return', or 'ignored' with `reason`), term, modifier, factor, status }.
+ * `status`: 'realize' (what it lays), 'played' (the score's marks play it
+ * already: `playedBy`), 'unchanged' (it would change no tempo), 'no room',
+ * 'contradicted' (another instruction at its place says otherwise: `with`),
+ * 'not chosen' (outside `only`), 'ignored'. A change also gives `region`,
+ * `endsAt` ({ kind, measure, number, position, mark, text }), `start` and
+ * `stop` ({ tempo, value, bpm, source or why }), `after` ('none', 'stop',
+ * 'start'), `shape`, `repeats` and `dashesRunOn`; a sudden change or a
+ * return gives `at` and `tempo`. `options`: { shape, factors, only }.
+ */
+export function writtenTempo(score, engine, options = {}) {
+  settleScore(score);
+  return planWrittenTempo(score, engine, options).map((row) => (row.region ? { ...row, repeats: repeatsOf(score, row.region) } : row));
+}
+
+/**
+ * Lays every written change and return that writtenTempo plans, in one
+ * pass and one edit of the file: each change as a ramp, each sudden change
+ * or return as one new tempo mark, every mark hidden. Gives { rows (as
+ * writtenTempo gives them), count (the tempo changes written) }; a score
+ * with nothing to realize is left as it is.
+ */
+export function realizeWrittenTempo(score, engine, options = {}) {
+  const rows = writtenTempo(score, engine, options);
+  const laid = rows.filter((row) => row.status === 'realize');
+  const marks = score.tempoMarks;
+  const { host, deleted, created, add } = scoreHost(score.measures, marks);
+  for (const row of laid) {
+    if (row.region) {
+      buildTempoRamp(engine, host, row.settings, row.region, rules.shape(row.shape));
+      settleAfterRecords(score.measures, marks, row.region, deleted, created);
+    } else {
+      add(row.at.measure, row.at.position, row.tempo.value);
+    }
+  }
+  if (!created.length && !deleted.length) return { rows, count: 0 };
+  const plans = planOf(score, created);
+  editScore(score, [...removalEdits(deleted, false, score.source), ...tempoPlanEdits(plans, '', score.source)], () => marksAfter(score, marks, deleted, created));
+  return { rows, count: created.length };
 }

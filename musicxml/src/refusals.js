@@ -17,6 +17,8 @@ const REFUSAL = 'OstrelTempoRefusal';
 
 const TEMPO_FIELDS = ['start', 'stop'];
 const MEASURE_FIELDS = ['startMeasure', 'endMeasure'];
+// A measure named by --only, of the written tempo to realize.
+const ONLY_FIELDS = ['only'];
 const POSITION_FIELDS = ['startPosition', 'endPosition'];
 const END_FIELDS = ['endMeasure', 'endPosition'];
 const FILE = [null];
@@ -31,6 +33,13 @@ const POSITION_PROBLEMS = {
   'before-first-beat': () => 'beats count from beat 1, the measure\'s start',
   'too-many-decimals': (d) => `it has too many decimals (${d.decimals}; a beat has at most ${d.mostDecimals})`,
   'off-grid': (d) => `it is off the tick grid: it falls between ticks ${d.between[0]} and ${d.between[1]}`,
+};
+
+// What is wrong with a factor given for a word of the tempo table.
+const FACTOR_PROBLEMS = {
+  'not-a-number': 'is no number above 0',
+  'not-slower': 'does not slow: a slowing\'s factor lies below 1',
+  'not-faster': 'does not quicken: a quickening\'s factor lies above 1',
 };
 
 // What is wrong with an .mxl archive: the zip itself is damaged (the zip
@@ -87,7 +96,7 @@ export const REFUSALS = Object.freeze({
   },
   missing: { fields: MEASURE_FIELDS, message: (d) => `the region's ${d.end} is not given` },
   'no-such-measure': {
-    fields: MEASURE_FIELDS,
+    fields: [...MEASURE_FIELDS, ...ONLY_FIELDS],
     message: (d) => `${measureName(d.asked)} is not in the score; it has ${d.count === 1 ? `measure ${d.first}` : `measures ${d.first} to ${d.last}`} (${d.count} in all)`,
   },
   'no-such-position': {
@@ -95,6 +104,8 @@ export const REFUSALS = Object.freeze({
     message: (d) => `${d.asked.beat !== undefined ? `beat ${d.asked.beat}` : `tick ${d.asked.ticks}`} is no position in measure ${d.measure.number}: ${POSITION_PROBLEMS[d.problem](d)}`,
   },
   'start-after-end': { fields: END_FIELDS, message: () => 'the region starts after it ends; the start comes first' },
+  'no-such-term': { fields: ['factor'], message: (d) => `"${d.term}" names no word of the tempo table, nor slower or faster` },
+  'bad-factor': { fields: ['factor'], message: (d) => `the factor of "${d.term}" (${d.factor}) ${FACTOR_PROBLEMS[d.problem]}` },
 
   // The file.
   'not-text': { fields: FILE, message: () => 'the file is not text in UTF-8 or UTF-16, so it is no MusicXML file' },

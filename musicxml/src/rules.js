@@ -16,6 +16,7 @@ import { noteTempoToHostTempo } from './engine/binding.js';
 import { refuse } from './refusals.js';
 import { holdableText } from './xml-text.js';
 import { END_OF_MEASURE, gcd } from './ticks.js';
+import { VOCABULARY, wordsOf } from './vocabulary.js';
 
 /** A beat has at most this many decimals, so a part of a beat that falls on a tick may still be one that cannot be given. */
 export const BEAT_DECIMALS = 6;
@@ -190,4 +191,34 @@ function startOf(measure, from) {
   if (from.ticks === undefined && from.beat === undefined) return 0;
   if (measure.duration <= 0 && from.ticks === 0) return 0;
   return position(measure, from, 'startPosition');
+}
+
+// The kinds whose every term a factor may set at once.
+const FACTOR_KINDS = ['slower', 'faster'];
+
+/**
+ * The factors that replace the vocabulary's, from [[name, value]]: a name
+ * is a term of the vocabulary, as its words are read ("rit", "poco rit"
+ * reads as "rit"), or the kind "slower" or "faster" for all of its terms;
+ * a slowing's factor lies below 1 and a quickening's above. Gives
+ * { term or kind: factor }.
+ */
+export function factors(pairs) {
+  const found = {};
+  for (const [name, value] of pairs) {
+    const key = wordsOf(name).join(' ');
+    const entry = VOCABULARY.find((e) => e.term === key);
+    const kind = FACTOR_KINDS.includes(key) ? key : entry?.kind;
+    if (!kind || kind === 'return') refuse('no-such-term', { field: 'factor', detail: { term: name, terms: VOCABULARY.filter((e) => e.kind !== 'return').map((e) => e.term), kinds: FACTOR_KINDS } });
+    const slows = kind === 'slower' || (kind === 'sudden' && entry.factor < 1);
+    if (!Number.isFinite(value) || value <= 0) refuse('bad-factor', { field: 'factor', detail: { term: name, factor: value, problem: 'not-a-number' } });
+    if (slows ? value >= 1 : value <= 1) refuse('bad-factor', { field: 'factor', detail: { term: name, factor: value, problem: slows ? 'not-slower' : 'not-faster' } });
+    found[key] = value;
+  }
+  return found;
+}
+
+/** The measures of `numbers` (as the score writes them), each one of the score's: a Set of their numbers. */
+export function onlyMeasures(measures, numbers) {
+  return new Set(numbers.map((number) => measure(measures, { number }, 'only').number));
 }

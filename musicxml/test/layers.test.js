@@ -14,12 +14,13 @@ const SOURCE = join(MUSICXML_DIR, 'src');
 // Each layer: the files it holds (a folder, or files at the top), and the
 // layers it may import besides its own.
 const LAYERS = {
-  base: { files: ['engine-constants.js', 'refusals.js', 'dialog-texts.js', 'ticks.js', 'xml-text.js'], reaches: [] },
+  base: { files: ['engine-constants.js', 'refusals.js', 'dialog-texts.js', 'ticks.js', 'xml-text.js', 'vocabulary.js'], reaches: [] },
   archive: { folder: 'archive', reaches: ['base'] },
   engine: { folder: 'engine', reaches: ['base'] },
   score: { folder: 'score', reaches: ['base', 'archive'] },
   rules: { files: ['rules.js'], reaches: ['base', 'engine'] },
-  facade: { files: ['index.js'], reaches: ['base', 'archive', 'engine', 'score', 'rules'] },
+  written: { folder: 'written', reaches: ['base', 'engine', 'score', 'rules'] },
+  facade: { files: ['index.js'], reaches: ['base', 'archive', 'engine', 'score', 'rules', 'written'] },
   command: { folder: 'command', reaches: ['base', 'facade'], node: true },
 };
 // What outside the adapter it may take: its packages, and the generated

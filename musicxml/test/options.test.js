@@ -146,13 +146,19 @@ for (const [name, measure, text, taken, refused] of POSITION_TEXTS)
 
 const COMMAND_LINES = [
   ['ramp with its options', ['ramp', 'a.xml', 'b.xml', '--from', '1', '--to=4:end', '--start', 'quarter=60', '--stop', 'half=50', '--after', 'none', '--text', 'accel.'],
-    { command: 'ramp', input: 'a.xml', output: 'b.xml', options: { from: '1', to: '4:end', start: 'quarter=60', stop: 'half=50', after: 'none', text: 'accel.' } }],
+    { command: 'ramp', input: 'a.xml', inputs: ['a.xml'], output: 'b.xml', options: { from: '1', to: '4:end', start: 'quarter=60', stop: 'half=50', after: 'none', text: 'accel.' } }],
   ['in place', ['remove', 'a.mxl', '--in-place', '--from', '2', '--to', '3', '--drop-text'],
-    { command: 'remove', input: 'a.mxl', output: 'a.mxl', options: { inPlace: true, from: '2', to: '3', dropText: true } }],
-  ['show', ['show', 'a.musicxml'], { command: 'show', input: 'a.musicxml', output: 'a.musicxml', options: {} }],
-  ['quiet, options before the files, a file after --', ['show', '--quiet', '--', '-odd.musicxml'], { command: 'show', input: '-odd.musicxml', output: '-odd.musicxml', options: { quiet: true } }],
+    { command: 'remove', input: 'a.mxl', inputs: ['a.mxl'], output: 'a.mxl', options: { inPlace: true, from: '2', to: '3', dropText: true } }],
+  ['show', ['show', 'a.musicxml'], { command: 'show', input: 'a.musicxml', inputs: ['a.musicxml'], output: 'a.musicxml', options: {} }],
+  ['quiet, options before the files, a file after --', ['show', '--quiet', '--', '-odd.musicxml'], { command: 'show', input: '-odd.musicxml', inputs: ['-odd.musicxml'], output: '-odd.musicxml', options: { quiet: true } }],
   ['a value that begins with a dash, after "="', ['ramp', 'a.xml', 'b.MXL', '--from=1', '--to', '2', '--start', 'quarter=60', '--stop', 'quarter=70', '--text=-accel-'],
-    { command: 'ramp', input: 'a.xml', output: 'b.MXL', options: { from: '1', to: '2', start: 'quarter=60', stop: 'quarter=70', text: '-accel-' } }],
+    { command: 'ramp', input: 'a.xml', inputs: ['a.xml'], output: 'b.MXL', options: { from: '1', to: '2', start: 'quarter=60', stop: 'quarter=70', text: '-accel-' } }],
+  ['words of several files, as JSON into a folder', ['words', 'a.xml', 'b.mxl', '--json', '--out-dir', 'out', '--factor', 'rit=0.8'],
+    { command: 'words', input: 'a.xml', inputs: ['a.xml', 'b.mxl'], output: null, options: { json: true, outDir: 'out', factor: 'rit=0.8' } }],
+  ['realize of one file', ['realize', 'a.xml', 'b.xml', '--only', '5,9', '--shape', 'runner3'],
+    { command: 'realize', input: 'a.xml', inputs: ['a.xml'], output: 'b.xml', options: { only: '5,9', shape: 'runner3' } }],
+  ['realize of several files into a folder', ['realize', 'a.xml', 'b.xml', '--out-dir', 'out'],
+    { command: 'realize', input: 'a.xml', inputs: ['a.xml', 'b.xml'], output: null, options: { outDir: 'out' } }],
   ['help', ['ramp', '--help'], { command: 'help' }],
 ];
 for (const [name, args, expected] of COMMAND_LINES)

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { REFUSALS, isRefusal, openScore, rampRegion, rules } from '../src/index.js';
-import { readAfterAction, readMarkText, readRegion, readShape, readTempo } from '../src/command/grammar.js';
+import { readAfterAction, readFactors, readMarkText, readRegion, readShape, readTempo } from '../src/command/grammar.js';
 import { commandMessage } from '../src/command/messages.js';
 import { END_OF_MEASURE } from '../src/ticks.js';
 import { HELD_LIMITS } from '../src/score/held-text.js';
@@ -66,6 +66,12 @@ const ROWS = [
   ['no-such-position', 'startPosition', () => readRegion(MEASURES, '1:beat0', '2'), `"beat0" is no position in measure 1: beats count from beat1, the measure's start; ${BAR_POSITIONS}`, 'Beats count from 1, the start of the measure.'],
   ['no-such-position', 'startPosition', () => rules.region(MEASURES, { index: 2, beat: Number.NaN }, { index: 3, end: true }), 'beat NaN is no position in measure 1: it is neither a tick nor a beat',
     'Give the beat where the region starts in measure 1 as a number, such as 1 or 2.5.'],
+  ['no-such-term', 'factor', () => readFactors('ritt=0.8'), /^--factor "ritt=0\.8": "ritt" names no word of the tempo table; give TERM=F with TERM one of rit, ritard, .*, or slower or faster$/,
+    '"ritt" is no word of the tempo table.'],
+  ['bad-factor', 'factor', () => readFactors('rit=1.2'), '--factor "rit=1.2": the factor of "rit" must lie below 1: the word slows the tempo', 'The amount for "rit" must be below 1: it slows the tempo.'],
+  ['bad-factor', 'factor', () => readFactors('accel=0.9'), '--factor "accel=0.9": the factor of "accel" must lie above 1: the word quickens the tempo', 'The amount for "accel" must be above 1: it quickens the tempo.'],
+  ['bad-factor', 'factor', () => readFactors('rall'), '--factor "rall": the factor of "rall" is no number above 0 (TERM=F, such as rit=0.8)', 'Give the amount for "rall" as a number above 0.'],
+  ['no-such-measure', 'only', () => rules.onlyMeasures(MEASURES, ['0', '7']), 'measure "7" is not in the score; it has measures 0 to 2 (3 in all)', 'Measure 7 is not in the score, which has measures 0 to 2.'],
   ['start-after-end', 'endMeasure', () => readRegion(MEASURES, '2', '1'), 'the region starts after it ends: from measure 2, position 0 to the end of measure 1; the start comes first',
     'The region starts after it ends: it would run from measure 2 back to measure 1. Choose an end after the start.'],
   ['start-after-end', 'endPosition', () => readRegion(MEASURES, '1:600', '1:500'), 'the region starts after it ends: from measure 1, position 600 to measure 1, position 500; the start comes first',
@@ -125,11 +131,12 @@ async function refusalOf(raise) {
 }
 
 for (const [code, field, raise, commandWords, pageWords] of ROWS)
-  test(`refusal ${code}: "${commandWords.slice(0, 60)}"`, async () => {
+  test(`refusal ${code}: "${String(commandWords).slice(0, 60)}"`, async () => {
     const error = await refusalOf(raise);
     assert.deepEqual([error.code, error.field], [code, field]);
     assert.ok(REFUSALS[code].fields.includes(field), `${code} is registered for ${field}`);
-    assert.equal(commandMessage(error), commandWords, 'the command\'s message');
+    if (commandWords instanceof RegExp) assert.match(commandMessage(error), commandWords, 'the command\'s message');
+    else assert.equal(commandMessage(error), commandWords, 'the command\'s message');
     assert.equal(pageMessage(error), pageWords, 'the page\'s message');
   });
 

@@ -7,7 +7,7 @@ import { parseArgs } from 'node:util';
 
 import { NOTE_VALUES, RAMP_SHAPE_NAMES, RAMP_SHAPE_WORDS, TEMPO_MAX_BPM, TEMPO_MIN_BPM, TICKS_PER_QUARTER } from '../engine-constants.js';
 import { refuseCommandLine } from './failures.js';
-import { AFTER_OPTION_NAMES, AFTER_FORMS, FROM_FORMS, POSITION_FORMS, SHAPE_FORMS, TEMPO_FORMS, TO_FORMS, readAfterAction, readMarkText, readShape, readTempo } from './grammar.js';
+import { AFTER_OPTION_NAMES, AFTER_FORMS, FROM_FORMS, POSITION_FORMS, SHAPE_FORMS, TEMPO_FORMS, TO_FORMS, readAfterAction, readFactors, readMarkText, readOnly, readShape, readTempo } from './grammar.js';
 import { OUTPUT_EXTENSIONS, formatOfName } from './output-format.js';
 
 // The shapes, each with the engine's words for it, as the usage lists them.
@@ -17,10 +17,15 @@ const NOTE_NAMES = NOTE_VALUES.map((note) => note.name);
 export const USAGE = `usage:
   ostrel-tempo ramp IN OUT --from M[:P] --to M[:P|end] --start [dotted-]NOTE=BPM --stop [dotted-]NOTE=BPM [--after ${AFTER_OPTION_NAMES.join('|')}] [--shape SHAPE]
   ostrel-tempo remove IN OUT --from M[:P] --to M[:P|end]
-  ostrel-tempo show IN
+  ostrel-tempo show IN [--json]
+  ostrel-tempo words IN... [--json] [--factor TERM=F,...] [--only M,...] [--shape SHAPE] [--out-dir DIR]
+  ostrel-tempo realize IN OUT [--factor TERM=F,...] [--only M,...] [--shape SHAPE] [--json]
+  ostrel-tempo realize IN... --out-dir DIR [...]
 
 Lays a smooth accelerando or ritardando into a MusicXML score's tempo (ramp),
 takes the tempo out of a region (remove), or prints the tempo map (show).
+words lists the tempo the score writes in words (rit., accel., a tempo...)
+and how each would be laid; realize lays every one of them, in one pass.
 IN is a .musicxml, .xml or .mxl file; OUT's name chooses the format written:
 .mxl a compressed archive, .musicxml or .xml plain MusicXML.
 
@@ -43,6 +48,14 @@ ${SHAPE_LINES}
                         mark; otherwise every new mark is hidden
   --drop-text           old tempo marks in the region lose their text too
                         (otherwise only their playback tempo goes)
+  --factor TERM=F,...   how far a word changes the tempo: a term of the table
+                        (rit, rall, accel, string, ...) or slower or faster,
+                        and its factor (rit=0.8,accel=1.2); poco halves it
+  --only M,...          words and realize: only the instructions in these
+                        measures (as the score numbers them)
+  --json                show, words, realize: the rows as one JSON array
+  --out-dir DIR         words, realize: each IN's result in DIR under IN's
+                        name, the files worked on at once over the cores
   --in-place            write the result over IN, in IN's format (then OUT is
                         not given)
   --quiet               no progress lines on standard error
@@ -78,6 +91,10 @@ const OPTIONS = {
   text: { type: 'string', forms: 'TEXT' },
   'drop-text': { type: 'boolean' },
   'in-place': { type: 'boolean' },
+  factor: { type: 'string', forms: 'TERM=F,... (rit=0.8,accel=1.2)' },
+  only: { type: 'string', forms: 'M,... (measures as the score numbers them: 5,9,12)' },
+  json: { type: 'boolean' },
+  'out-dir': { type: 'string', forms: 'DIR' },
   quiet: { type: 'boolean' },
   help: { type: 'boolean', short: 'h' },
 };
@@ -86,20 +103,26 @@ const PARSE_OPTIONS = Object.fromEntries(Object.entries(OPTIONS).map(([name, { t
 const COMMANDS = {
   ramp: ['from', 'to', 'start', 'stop', 'after', 'shape', 'text', 'drop-text', 'in-place', 'quiet'],
   remove: ['from', 'to', 'drop-text', 'in-place', 'quiet'],
-  show: ['quiet'],
+  show: ['json', 'quiet'],
+  words: ['factor', 'only', 'shape', 'json', 'out-dir', 'quiet'],
+  realize: ['factor', 'only', 'shape', 'json', 'out-dir', 'in-place', 'quiet'],
 };
-const REQUIRED = { ramp: ['from', 'to', 'start', 'stop'], remove: ['from', 'to'], show: [] };
+const COMMAND_NAMES = Object.keys(COMMANDS);
+const REQUIRED = { ramp: ['from', 'to', 'start', 'stop'], remove: ['from', 'to'], show: [], words: [], realize: [] };
 // The options' names in what parseCommandLine gives.
-const KEYS = { 'drop-text': 'dropText', 'in-place': 'inPlace' };
+const KEYS = { 'drop-text': 'dropText', 'in-place': 'inPlace', 'out-dir': 'outDir' };
+// The commands that take several INs.
+const MANY_FILES = new Set(['words', 'realize']);
 
 function usageError(message) {
   refuseCommandLine(`${message}\n(ostrel-tempo --help lists every option)`);
 }
 
 /**
- * { command, input, output, options: { from, to, start, stop, after, shape, text,
- * dropText, inPlace, quiet } } from the arguments after the program's name,
- * or { command: 'help' }. Refuses what needs no score to judge: a bad or
+ * { command, input, output, inputs, options: { from, to, start, stop, after,
+ * shape, text, dropText, inPlace, quiet, json, factor, only, outDir } } from
+ * the arguments after the program's name, or { command: 'help' }. `inputs`
+ * holds every IN (words and realize take several); `input` the first. Refuses what needs no score to judge: a bad or
  * repeated option, a wrong count of files, a value of the wrong form or
  * out of range, an OUT whose name says no format.
  */
@@ -110,8 +133,9 @@ export function parseCommandLine(args) {
   const optionTokens = loose.tokens.filter((token) => token.kind === 'option');
   if (optionTokens.some((token) => token.name === 'help') || loose.positionals[0] === 'help') return { command: 'help' };
   const [command, ...files] = loose.positionals;
-  if (command === undefined) usageError('no command given: valid commands are ramp, remove and show');
-  if (!COMMANDS[command]) usageError(`unknown command "${command}": valid commands are ramp, remove and show`);
+  const valid = `valid commands are ${COMMAND_NAMES.slice(0, -1).join(', ')} and ${COMMAND_NAMES.at(-1)}`;
+  if (command === undefined) usageError(`no command given: ${valid}`);
+  if (!Object.hasOwn(COMMANDS, command)) usageError(`unknown command "${command}": ${valid}`);
   let strict;
   try {
     strict = parseArgs({ args, options: PARSE_OPTIONS, strict: true, allowPositionals: true, tokens: true });
@@ -182,6 +206,7 @@ function checkOnce(tokens) {
 }
 
 function checkFiles(command, files, options) {
+  if (MANY_FILES.has(command) && (command === 'words' || options.outDir !== undefined)) return manyFiles(command, files, options);
   const wanted = command === 'show' || options.inPlace ? 1 : 2;
   const names = wanted === 1 ? 'IN' : 'IN and OUT';
   if (files.length !== wanted) {
@@ -192,7 +217,16 @@ function checkFiles(command, files, options) {
     if (options[name] === undefined) usageError(`${command} needs --${name}; valid forms: --${name} ${OPTIONS[name].forms}`);
   if (wanted === 2 && !formatOfName(files[1]))
     refuseCommandLine(`OUT "${files[1]}" names no format of score: its name must end in ${OUTPUT_EXTENSIONS.slice(0, -1).join(', ')} or ${OUTPUT_EXTENSIONS.at(-1)} (.mxl writes a compressed archive, the others plain MusicXML)`);
-  return { command, input: files[0], output: wanted === 1 ? files[0] : files[1], options };
+  return { command, input: files[0], inputs: [files[0]], output: wanted === 1 ? files[0] : files[1], options };
+}
+
+// words IN..., or realize IN... --out-dir DIR: one IN at least, no OUT.
+function manyFiles(command, files, options) {
+  if (!files.length) usageError(`${command} takes one IN or more, but none was given`);
+  if (options.inPlace && options.outDir !== undefined) usageError('--in-place and --out-dir do not go together: --in-place writes over IN, --out-dir into DIR');
+  if (command === 'realize' && options.outDir === undefined && files.length > 1) usageError('realize of several INs writes them into a folder: give --out-dir DIR');
+  if (options.outDir !== undefined && !String(options.outDir).trim()) usageError('--out-dir needs a folder');
+  return { command, input: files[0], inputs: files, output: null, options };
 }
 
 // The values' forms and ranges, which need no score: the tempi, the
@@ -205,6 +239,8 @@ function checkValues(options) {
   if (options.after !== undefined) readAfterAction(options.after);
   if (options.shape !== undefined) readShape(options.shape);
   if (options.text !== undefined) readMarkText(options.text);
+  if (options.factor !== undefined) readFactors(options.factor);
+  if (options.only !== undefined) readOnly(options.only);
   if (options.from !== undefined) checkRegionEnd(options.from, '--from', FROM_FORMS, false);
   if (options.to !== undefined) checkRegionEnd(options.to, '--to', TO_FORMS, true);
 }

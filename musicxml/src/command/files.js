@@ -207,6 +207,28 @@ export function checkOutput(path) {
  * remove.
  */
 function removeOnSignal(temporary) {
+  return guardTemporary(temporary);
+}
+
+// How a temporary file is guarded: by this process's signal handlers, or,
+// in a worker (which hears no signal), by the process that runs it.
+let guardTemporary = removeOnStoppingSignal;
+
+/**
+ * Has `guard(temporary)` guard each temporary file from now on: it is
+ * called before the file is made and gives the function that ends the
+ * guard, called once the file is gone or renamed.
+ */
+export function guardTemporaryFiles(guard) {
+  guardTemporary = guard;
+}
+
+/** Removes `path` if it is there, quietly. */
+export function removeTemporary(path) {
+  removeQuietly(path);
+}
+
+function removeOnStoppingSignal(temporary) {
   const uninstall = () => {
     for (const signal of STOPPING_SIGNALS) process.off(signal, stop);
   };

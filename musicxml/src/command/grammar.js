@@ -122,3 +122,21 @@ export function readRegion(measures, fromText, toText) {
     throw error;
   }
 }
+
+/**
+ * The factors of --factor: "rit=0.8,accel=1.2" as { term or kind: factor }.
+ * A piece without "=" or a number is refused as a factor that is no number.
+ */
+export function readFactors(text) {
+  const pairs = String(text).split(',').map((piece) => piece.trim()).filter(Boolean).map((piece) => {
+    const equals = piece.indexOf('=');
+    const value = equals < 0 ? '' : piece.slice(equals + 1).trim();
+    return [equals < 0 ? piece : piece.slice(0, equals).trim(), /^\d+(\.\d+)?$/.test(value) ? Number(value) : Number.NaN];
+  });
+  return asTyped(text, '--factor', () => rules.factors(pairs));
+}
+
+/** The measure numbers of --only: "5,9,12". */
+export function readOnly(text) {
+  return String(text).split(',').map((piece) => piece.trim()).filter(Boolean);
+}

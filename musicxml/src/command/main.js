@@ -9,53 +9,15 @@
 // 2 a bad command line, with every option value that needs no score to
 // judge; 3 a fault of the command itself (reported without a stack trace
 // unless OSTREL_DEBUG is set).
-import { readFileSync, realpathSync } from 'node:fs';
-import { basename, dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { realpathSync } from 'node:fs';
+import { basename, join, resolve } from 'node:path';
 
 import { USAGE, parseCommandLine } from './command-line.js';
-import { commandFailure, isCommandFailure, refuseFile } from './failures.js';
-import { checkOutput, readInput, readPermissions, writeAtomically } from './files.js';
-import { readAfterAction, readRegion, readShape, readTempo } from './grammar.js';
-import { isRefusal, loadEngine, openScore, rampRegion, removeRegion, rules, scoreBytes, tempoMap } from '../index.js';
-import { commandMessage } from './messages.js';
-import { formatOfName, rootFileName } from './output-format.js';
+import { asCommandLine, commandFailure, failureOf } from './failures.js';
+import { readEngine, runJob } from './jobs.js';
+import { runPool } from './pool.js';
 import { createProgress } from './progress.js';
-import { describeRamp, describeRemoval, formatTempoMap } from './report.js';
 import { terminalText } from './terminal-text.js';
-
-const here = dirname(fileURLToPath(import.meta.url));
-// The engine ships in the package, beside the constants generated with it.
-const DEFAULT_ENGINE = join(here, '..', '..', 'generated', 'ostrel-tempo.wasm');
-
-// Runs `check`; a refusal from it is one of the command line (status 2).
-function asCommandLine(check) {
-  try {
-    return check();
-  } catch (error) {
-    if (isRefusal(error)) throw commandFailure(commandMessage(error), 2);
-    throw error;
-  }
-}
-
-async function readEngine() {
-  const path = process.env.OSTREL_TEMPO_WASM || DEFAULT_ENGINE;
-  let bytes;
-  try {
-    bytes = readFileSync(path);
-  } catch {
-    refuseFile(`the tempo engine ${path} is not built; scripts/ostrel-tempo builds it (or: cmake --preset native && cmake --build --preset native --target ostrel_tempo_wasm)`);
-  }
-  try {
-    return await loadEngine(bytes);
-  } catch (error) {
-    // Node's trap handler reserves 10 GB of address space for the engine's
-    // memory; bin/ostrel-tempo.js starts Node without it.
-    if (error instanceof RangeError && /memory/i.test(error.message))
-      refuseFile(`the tempo engine's memory cannot be reserved under this process's address-space limit; run the command as musicxml/bin/ostrel-tempo.js, or give node --disable-wasm-trap-handler`);
-    throw error;
-  }
-}
 
 function sameFile(a, b) {
   try {
@@ -65,61 +27,59 @@ function sameFile(a, b) {
   }
 }
 
-async function run(args, out, progress) {
+// Commands that write no score of their own to OUT.
+const READS_ONLY = new Set(['show', 'words']);
+
+async function run(args, out, err, progress) {
   const request = asCommandLine(() => parseCommandLine(args));
   if (request.command === 'help') {
     out.write(USAGE);
-    return;
+    return 0;
   }
+  if (request.inputs.length > 1 || request.options.outDir !== undefined) return runMany(request, out, err, progress);
   const { command, input, output, options } = request;
-  if (command !== 'show' && !options.inPlace && sameFile(input, output))
+  if (!READS_ONLY.has(command) && !options.inPlace && sameFile(input, output))
     throw commandFailure(`OUT is IN (${output}); the command never overwrites its input unless asked: give --in-place and no OUT`, 2);
   const reporter = progress(options.quiet);
-  let engine = null;
-  let start = null;
-  let stop = null;
-  let afterAction = 1;
-  if (command !== 'show') {
-    // What needs no score is judged before the file is read: the tempi (the
-    // same speed by the engine's values) and whether OUT can be written.
-    engine = await readEngine();
-    if (command === 'ramp') {
-      // The command line has checked their forms; here they are read.
-      start = readTempo(options.start, 'start');
-      stop = readTempo(options.stop, 'stop');
-      afterAction = options.after === undefined ? 1 : readAfterAction(options.after);
-      asCommandLine(() => rules.tempi(engine, start, stop));
-    }
-    checkOutput(output);
-  }
-  const reading = reporter.start(`reading ${input}`);
-  const score = openScore(readInput(input), basename(input), { onProgress: reading.update });
-  reading.end();
-  if (command === 'show') {
-    out.write(formatTempoMap(score, tempoMap(score)));
-    return;
-  }
-  const region = readRegion(score.measures, options.from, options.to);
-  const working = reporter.start(command === 'ramp' ? 'laying the ramp' : 'removing the tempo');
-  let message;
-  if (command === 'ramp') {
-    const shape = options.shape === undefined ? 'linear' : options.shape.trim();
-    const result = rampRegion(score, engine, { region, start, stop, afterAction, shape, text: options.text, dropText: options.dropText });
-    message = describeRamp(score, region, { start, stop, afterAction, shape }, result, output);
+  // What needs no score is judged before the file is read: the tempi (the
+  // same speed by the engine's values) and whether OUT can be written.
+  const engine = command === 'show' ? null : await readEngine();
+  out.write(await runJob({ command, input, output: READS_ONLY.has(command) ? null : output, options }, engine, reporter));
+  return 0;
+}
+
+// Where words or realize puts an IN's result in --out-dir: realize the score
+// under IN's name, words its list beside it.
+function outputIn(request, input) {
+  const { command, options } = request;
+  if (options.outDir === undefined) return null;
+  const name = basename(input);
+  return join(options.outDir, command === 'words' ? `${name}.words.${options.json ? 'json' : 'txt'}` : name);
+}
+
+// Several INs, or one into --out-dir: each a job of the pool, the results
+// printed in the INs' order, a failure naming its IN; the status the worst.
+async function runMany(request, out, err, progress) {
+  const jobs = request.inputs.map((input) => ({ command: request.command, input, output: outputIn(request, input), options: request.options }));
+  const outputs = jobs.map((job) => job.output).filter(Boolean);
+  const twice = outputs.find((output, i) => outputs.indexOf(output) !== i);
+  if (twice) throw commandFailure(`two INs have the same name, so both would be written as ${twice}; give each IN a name of its own`, 2);
+  for (const job of jobs)
+    if (job.output && sameFile(job.input, job.output)) throw commandFailure(`--out-dir is IN's own folder, so ${job.output} would be IN; give another folder`, 2);
+  const reporter = progress(request.options.quiet);
+  const task = reporter.start(`${request.command === 'words' ? 'reading' : 'realizing'} ${jobs.length} file${jobs.length === 1 ? '' : 's'}`);
+  const results = await runPool(jobs, { onDone: task.update });
+  task.end();
+  const printed = results.map((result, i) => ({ ...result, input: jobs[i].input }));
+  if (request.command === 'words' && request.options.json && !request.options.outDir) {
+    const files = printed.filter((result) => result.status === 0).map((result) => ({ file: result.input, instructions: JSON.parse(result.stdout) }));
+    out.write(`${JSON.stringify(files)}\n`);
   } else {
-    const removal = removeRegion(score, engine, region, { dropText: options.dropText });
-    message = describeRemoval(score, region, removal, output);
+    const headed = request.command === 'words' && !request.options.outDir && jobs.length > 1;
+    for (const result of printed) if (result.status === 0) out.write(headed ? `==> ${result.input} <==\n${result.stdout}` : result.stdout);
   }
-  working.end();
-  const writing = reporter.start(`writing ${output}`);
-  const format = options.inPlace ? score.format : formatOfName(output);
-  // The root file's pieces, in the archive IN came in, or a new one, or none.
-  const pieces = scoreBytes(score, { as: format, rootName: rootFileName(output) });
-  // A new OUT takes IN's permissions, never wider ones; OUT that is there
-  // (IN itself, with --in-place) keeps its own.
-  await writeAtomically(output, pieces, { newPermissions: readPermissions(input), onProgress: writing.update });
-  writing.end();
-  out.write(message);
+  for (const result of printed) if (result.status !== 0) err.write(`ostrel-tempo: ${result.input}: ${result.stderr}\n`);
+  return Math.max(0, ...printed.map((result) => result.status));
 }
 
 // A stream that shows every control character written to it as an escape,
@@ -145,20 +105,10 @@ export async function runCommand(args, out = process.stdout, err = process.stder
   };
   const messages = escapeControls(err);
   try {
-    await run(args, escapeControls(out), progress);
-    return 0;
+    return await run(args, escapeControls(out), messages, progress);
   } catch (error) {
     if (reporter) reporter.interrupt();
-    if (isCommandFailure(error)) {
-      messages.write(`ostrel-tempo: ${error.message}\n`);
-      return error.status;
-    }
-    if (isRefusal(error)) {
-      messages.write(`ostrel-tempo: ${commandMessage(error)}\n`);
-      return 1;
-    }
-    const detail = process.env.OSTREL_DEBUG ? `\n${error && error.stack}` : '';
-    messages.write(`ostrel-tempo: internal error, nothing was written: ${error && error.message}${detail}\n`);
-    return 3;
+    messages.write(`ostrel-tempo: ${failureOf(error).message}\n`);
+    return failureOf(error).status;
   }
 }

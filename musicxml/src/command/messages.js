@@ -18,6 +18,13 @@ const POSITION_REASONS = {
   'off-grid': (d) => `it is off the tick grid: it falls between ticks ${d.between[0]} and ${d.between[1]}`,
 };
 
+// What is wrong with a factor of --factor.
+const FACTOR_WORDS = {
+  'not-a-number': 'is no number above 0 (TERM=F, such as rit=0.8)',
+  'not-slower': 'must lie below 1: the word slows the tempo',
+  'not-faster': 'must lie above 1: the word quickens the tempo',
+};
+
 // Each code the command words, from the refusal (its detail, and what was
 // typed: `typed`, `option` and that option's `forms`).
 const WORDING = {
@@ -31,6 +38,8 @@ const WORDING = {
     const d = e.detail;
     return `"${e.typed}" is no position in measure ${d.measure.number}: ${POSITION_REASONS[d.problem](d)}; ${describePositions(d.measure)}`;
   },
+  'no-such-term': (e) => `--factor "${e.typed}": "${e.detail.term}" names no word of the tempo table; give TERM=F with TERM one of ${e.detail.terms.join(', ')}, or ${e.detail.kinds.join(' or ')}`,
+  'bad-factor': (e) => `--factor "${e.typed}": the factor of "${e.detail.term}" ${FACTOR_WORDS[e.detail.problem]}`,
   'start-after-end': (e) => `the region starts after it ends: ${describeRegionNumbers(e.detail.region, e.detail.startNumber, e.detail.endNumber)}; the start comes first`,
 };
 

@@ -63,6 +63,17 @@ export function formatTempoMap(score, rows) {
   return `${summary}\n${format(header)}\n${lines.map((cells, i) => format(cells, lineWidths[i])).join('\n')}\n`;
 }
 
+/**
+ * The tempo map (rows as tempoMap gives them) as data for --json: a row
+ * each, { measure (as the score numbers it), position (ticks), beat, bpm
+ * (quarter notes per minute, as the file writes it), bpmText, part, text }.
+ */
+export function tempoMapJson(score, rows) {
+  return withWrittenBpm(score, rows).map((row) => ({
+    measure: row.number, position: row.position, beat: Number(round(row.beat, 6)), bpm: Number(row.bpm), bpmText: row.bpm, part: row.part, text: row.text,
+  }));
+}
+
 /** The line on a ramp: { start, stop, afterAction, shape (its name) } and what it wrote. */
 export function describeRamp(score, region, { start, stop, afterAction, shape }, result, output) {
   const records = result.count;

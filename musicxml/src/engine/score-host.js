@@ -51,5 +51,9 @@ export function scoreHost(measures, marks) {
       return measures[call.measure - 1].duration;
     },
   };
-  return { host, deleted, created };
+  // A record the front writes itself, through the host's own rule for a
+  // creation: a single new tempo, where no ramp lays it.
+  const add = (measure, position, tempoValue) =>
+    host.saveNewRecord({ tag: TEMPO_RECORD_TAG, measure, incidence: -1, record: { position, tempoValue, scale: TEMPO_RECORD_SCALE, reserved: 0 }, size: TEMPO_RECORD_SIZE, version: HOST_INTERFACE_VERSION });
+  return { host, deleted, created, add };
 }

@@ -52,6 +52,7 @@ function readInto(score, bytes, onProgress) {
   score.scaled = read.scaled;
   score.scaledOf = null;
   score.measures = measures;
+  score.written = read.written;
   score.reading = { tempoMarks: read.marks };
   score.notes = read.notes ? soundingNotes(read.notes, measures) : null;
 }

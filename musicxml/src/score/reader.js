@@ -7,6 +7,10 @@
 //     mark's position is exact;
 //   - the tempo marks, each with the places in the bytes of what a removal
 //     changes;
+//   - what the score writes of its tempo in words, in any part: each
+//     direction's words and dashes at its position, the fermatas, the
+//     first part's barlines (their styles, repeats and endings) and where
+//     the last note starts, for the reading of written tempo;
 //   - in the first part, which the ramp writes into, where each measure's
 //     new marks go and where every divisions, duration and offset number
 //     stands, should the part's divisions have to be scaled; in every
@@ -20,7 +24,7 @@ import { SaxesParser } from 'saxes';
 import { refuse } from '../refusals.js';
 import { MAX_DIVISIONS, MAX_POSITION, MAX_UNIT, readTime, toTicks, wholeNumber } from './measures.js';
 import { keptText, releaseHeldText, watchHeldLimits } from './held-text.js';
-import { readTempoMark } from './tempo-marks.js';
+import { directionPosition, readTempoMark } from './tempo-marks.js';
 import { attributeSpans } from './source-bytes.js';
 import { codePointName } from '../xml-text.js';
 import { lcm } from '../ticks.js';
@@ -43,8 +47,10 @@ const SCALED = new Set(['divisions', 'duration', 'offset']);
  * a message. Gives { version, title, parts: [{ id, walk }] }: a walk has,
  * for each measure, { number, implicit, label, length, end, divisions,
  * unit, time, lastChild } and, in the first part, its `entries`; plus
- * `marks` (the tempo marks in document order) and `scaled` (the numbers of
- * the part `scaledPart`, the first unless told).
+ * `marks` (the tempo marks in document order), `scaled` (the numbers of
+ * the part `scaledPart`, the first unless told), and `written`: { words
+ * (the directions that show words or dashes, in document order),
+ * fermatas, barlines, lastNote }.
  */
 export function readScoreSource(source, what, { onProgress, notes = false, scaledPart = 0 } = {}) {
   const reader = scoreReader(source, notes, what, scaledPart);
@@ -73,7 +79,15 @@ export function readScoreSource(source, what, { onProgress, notes = false, scale
 
 function scoreReader(source, wantNotes, what, scaledPart) {
   const { byteAt, tagStart } = source;
-  const result = { version: '1.0', title: '', parts: [], marks: [], scaled: [], notes: wantNotes ? [] : null };
+  const result = {
+    version: '1.0',
+    title: '',
+    parts: [],
+    marks: [],
+    scaled: [],
+    notes: wantNotes ? [] : null,
+    written: { words: [], fermatas: [], barlines: [], lastNote: null },
+  };
   const titles = { work: null, movement: null, credit: null };
   let parser = null;
   let depth = 0;
@@ -221,12 +235,13 @@ function scoreReader(source, wantNotes, what, scaledPart) {
   // ---- the measure's children -------------------------------------------
 
   function openItem(name, node) {
-    item = { name, start: -1, duration: null, grace: false, chord: false, children: 0, data: null, tone: null, opened: parser.position };
+    item = { name, start: -1, duration: null, grace: false, chord: false, rest: false, fermata: false, children: 0, data: null, tone: null, opened: parser.position };
     if (part.index === 0 || part.index === scaledPart || name === 'direction' || name === 'sound' || name === 'backup' || name === 'forward')
       item.start = tagStart(here());
     if (name === 'direction') item.data = openDirection(item.start);
     else if (name === 'sound') item.data = openSound(node, item.start);
     else if (name === 'attributes') item.data = { divisions: null, beats: [], beatTypes: [], time: false, senza: false, transpose: null };
+    else if (name === 'barline') item.data = { location: node.attributes.location ?? 'right', style: null, repeat: null, endings: [] };
     if (name === 'note' && part.index === scaledPart && (node.attributes.attack !== undefined || node.attributes.release !== undefined))
       scaleAttributes(item.start, here(), ['attack', 'release']);
   }
@@ -246,7 +261,9 @@ function scoreReader(source, wantNotes, what, scaledPart) {
       case 'note': {
         if (item.grace) break;
         const length = span('note', item.duration);
-        if (wantNotes && item.tone) keepNote(item.tone, item.chord ? m.chordStart : m.position, length);
+        const onset = item.chord ? m.chordStart : m.position;
+        if (wantNotes && item.tone) keepNote(item.tone, onset, length);
+        if (item.fermata || !item.rest) noteWritten(onset, item.fermata, item.rest);
         if (item.chord) {
           m.length = Math.max(m.length, m.chordStart + length);
         } else {
@@ -270,6 +287,7 @@ function scoreReader(source, wantNotes, what, scaledPart) {
       case 'sound': {
         item.data.end = end;
         const mark = readTempoMark(item.data, m.position, part.divisions ?? 1, part.unit);
+        if (name === 'direction') directionWritten(item.data, mark);
         if (mark) {
           mark.part = part.id;
           mark.partIndex = part.index;
@@ -283,6 +301,7 @@ function scoreReader(source, wantNotes, what, scaledPart) {
       }
       case 'barline':
         if (part.index === 0) entry = { kind: 'barline', start: item.start, end };
+        barlineWritten(item.data, item.fermata);
         break;
       default:
         break;
@@ -301,6 +320,40 @@ function scoreReader(source, wantNotes, what, scaledPart) {
     if (data.time && !data.senza) part.time = readTime(data.beats, data.beatTypes) ?? part.time;
     // A transposing instrument is written at one pitch and sounds at another.
     if (data.transpose) part.transpose = Math.round(data.transpose.chromatic + 12 * data.transpose.octaves);
+  }
+
+  // ---- what the score writes of its tempo in words ------------------------
+
+  const here_ = () => ({ measure: part.walk.length + 1, partIndex: part.index, part: part.id });
+
+  // A direction that shows words or draws dashes, with its tempo mark if it
+  // holds one.
+  function directionWritten(data, mark) {
+    const words = data.types.filter((type) => type.name === 'words' && type.printObject !== 'no').map((type) => (type.text ?? '').trim()).filter(Boolean);
+    const dashes = data.types.filter((type) => type.name === 'dashes').map((type) => ({ type: type.attributes.type ?? null, number: type.attributes.number ?? '1' }));
+    if (!words.length && !dashes.length) return;
+    const position = directionPosition(data, measure.position, part.divisions ?? 1, part.unit);
+    result.written.words.push({ ...here_(), position, words, dashes, mark: mark ?? null });
+  }
+
+  // A note's onset: the last note's (kept as two numbers, since every note
+  // passes here), and a fermata's.
+  let lastMeasure = 0;
+  let lastPosition = -1;
+  function noteWritten(onset, fermata, rest) {
+    const measureIndex = part.walk.length + 1;
+    const position = toTicks(onset, part.unit);
+    if (fermata) result.written.fermatas.push({ ...here_(), position });
+    if (!rest && (measureIndex > lastMeasure || (measureIndex === lastMeasure && position > lastPosition))) {
+      lastMeasure = measureIndex;
+      lastPosition = position;
+    }
+  }
+
+  // The first part's barlines: each part writes the same.
+  function barlineWritten(data, fermata) {
+    if (part.index === 0) result.written.barlines.push({ measure: part.walk.length + 1, ...data });
+    if (fermata) result.written.fermatas.push({ ...here_(), position: toTicks(measure.position, part.unit), barline: data.location });
   }
 
   // ---- directions and sounds: what a tempo mark holds ---------------------
@@ -418,6 +471,7 @@ function scoreReader(source, wantNotes, what, scaledPart) {
       else if (wantNotes && item.name === 'note' && depth === ITEM_DEPTH + 2 && stack[ITEM_DEPTH] === 'pitch') startCapture();
       else if (item.name === 'attributes' && depth === ITEM_DEPTH + 2 && stack[ITEM_DEPTH] === 'time') openTimeChild(name);
       else if (item.name === 'attributes' && depth === ITEM_DEPTH + 2 && stack[ITEM_DEPTH] === 'transpose' && item.data.transpose) startCapture();
+      if (name === 'fermata' && ((item.name === 'note' && depth === ITEM_DEPTH + 2 && stack[ITEM_DEPTH] === 'notations') || (item.name === 'barline' && depth === ITEM_DEPTH + 1))) item.fermata = true;
       if (item.name === 'direction' || item.name === 'sound') openInside(name, node);
     }
     if (part.index === scaledPart && SCALED.has(name)) {
@@ -436,6 +490,18 @@ function scoreReader(source, wantNotes, what, scaledPart) {
         break;
       case 'grace':
         if (item.name === 'note') item.grace = true;
+        break;
+      case 'rest':
+        if (item.name === 'note') item.rest = true;
+        break;
+      case 'bar-style':
+        if (item.name === 'barline') startCapture();
+        break;
+      case 'repeat':
+        if (item.name === 'barline') item.data.repeat = node.attributes.direction ?? null;
+        break;
+      case 'ending':
+        if (item.name === 'barline') item.data.endings.push({ number: node.attributes.number ?? '', type: node.attributes.type ?? null });
         break;
       case 'chord':
         if (item.name === 'note') item.chord = true;
@@ -556,6 +622,7 @@ function scoreReader(source, wantNotes, what, scaledPart) {
     if (captureDepth !== depth) return;
     if (name === 'duration' && (item.name === 'note' || item.name === 'backup' || item.name === 'forward')) item.duration = endCapture();
     else if (name === 'divisions' && item.name === 'attributes') item.data.divisions = endCapture();
+    else if (name === 'bar-style' && item.name === 'barline') item.data.style = endCapture().trim();
   }
 
   function closeTitle(name) {
@@ -591,6 +658,7 @@ function scoreReader(source, wantNotes, what, scaledPart) {
     },
     finish() {
       if (!rootSeen || !result.parts.length) refuse('no-parts');
+      if (lastMeasure) result.written.lastNote = { measure: lastMeasure, position: lastPosition };
       result.title = titles.work || titles.movement || titles.credit || '';
       return result;
     },

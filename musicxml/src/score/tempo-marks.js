@@ -32,9 +32,8 @@ export function readTempoMark(data, position, divisions, unit) {
   const metronome = data.kind === 'direction' ? playedMetronome(data) : null;
   if (tempoAttribute === null && !metronome) return null;
   const tempo = tempoAttribute !== null ? tempoOfText(tempoAttribute) : metronome;
-  const shift = offsetOf(data, sound);
   return {
-    position: Math.round(((position + shift * (unit / divisions)) * TICKS_PER_QUARTER) / unit),
+    position: directionPosition(data, position, divisions, unit),
     tempoValue: tempo.value,
     bpm: tempo.bpm,
     bpmText: tempo.text,
@@ -42,6 +41,18 @@ export function readTempoMark(data, position, divisions, unit) {
     source: data,
     fromMetronome: tempoAttribute === null,
   };
+}
+
+/**
+ * Where a direction or a standalone sound (as the reader captured it), at
+ * `position` in the part's unit, takes effect, in ticks: moved by the
+ * sound's own <offset>, or else by the direction's unless that says
+ * sound="no".
+ */
+export function directionPosition(data, position, divisions, unit) {
+  const sound = data.kind === 'sound' ? data : data.sound;
+  const shift = offsetOf(data, sound);
+  return Math.round(((position + shift * (unit / divisions)) * TICKS_PER_QUARTER) / unit);
 }
 
 function tempoOfText(text) {

@@ -68,6 +68,8 @@ const WORDING = {
   "no-such-measure": (d) =>
     `Measure ${d.asked.number ?? d.asked.index} is not in the score, which has ${d.count === 1 ? `only measure ${d.first}` : `measures ${d.first} to ${d.last}`}.`,
   "no-such-position": (d, f) => POSITION_PROBLEMS[d.problem](d, f),
+  "no-such-term": (d) => `"${d.term}" is no word of the tempo table.`,
+  "bad-factor": (d) => (d.problem === "not-a-number" ? `Give the amount for "${d.term}" as a number above 0.` : `The amount for "${d.term}" must be ${d.problem === "not-slower" ? "below 1: it slows the tempo" : "above 1: it quickens the tempo"}.`),
   "start-after-end": (d) =>
     `The region starts after it ends: it would run from measure ${d.startNumber} back to measure ${d.endNumber}. Choose an end after the start.`,
 
