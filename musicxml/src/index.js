@@ -143,9 +143,11 @@ function runRamp(score, engine, options) {
   return { deleted, created, count, removed, settled };
 }
 
-// The plan of `created`, each measure's records in a part that reaches them.
-function planOf(score, created) {
-  return planTempoRecords(score, created, (partIndex) => scaledNumbers(score, partIndex));
+// The plan of `created`, each measure's records in a part that reaches
+// them, none on a grid tick of the marks that stay.
+function planOf(score, created, deleted) {
+  const gone = new Set(deleted);
+  return planTempoRecords(score, created, (partIndex) => scaledNumbers(score, partIndex), score.tempoMarks.filter((mark) => !gone.has(mark)));
 }
 
 /**
@@ -170,7 +172,7 @@ export function rampRegion(score, engine, options) {
   const { deleted, created, count, removed, settled } = runRamp(score, engine, options);
   const written = [...created];
   // Planned first: a ramp that cannot be written changes nothing.
-  const plans = planOf(score, created);
+  const plans = planOf(score, created, deleted);
   const removal = removalEdits(deleted, dropText, score.source);
   const before = score.tempoMarks;
   const yielded = settled.yielded.map(({ mark }) => ({ ...mapRow(score, mark), part: mark.part, text: mark.text }));
@@ -220,7 +222,7 @@ export function shapeCurve(engine, shape, startValue, stopValue, steps) {
  */
 export function previewRamp(score, engine, options) {
   const { deleted, created } = runRamp(score, engine, options);
-  planOf(score, created);
+  planOf(score, created, deleted);
   return timeOrder(marksAfter(score, score.tempoMarks, deleted, created)).map((row) => mapRow(score, row));
 }
 
@@ -275,7 +277,7 @@ export function realizeWrittenTempo(score, engine, options = {}) {
     }
   }
   if (!created.length && !deleted.length) return { rows, count: 0 };
-  const plans = planOf(score, created);
+  const plans = planOf(score, created, deleted);
   editScore(score, [...removalEdits(deleted, false, score.source), ...tempoPlanEdits(plans, '', score.source)], () => marksAfter(score, marks, deleted, created));
   return { rows, count: created.length };
 }

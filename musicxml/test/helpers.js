@@ -92,6 +92,29 @@ export function demoScores() {
   return paths;
 }
 
+/**
+ * The demo scores as the three MuseScore generations export them to
+ * MusicXML, made in this run: Debian's mscore3 (3.2) and MuseScore's own
+ * library as webmscore (3.6 and 4.0). Gives [{ name ("Reunion (MuseScore
+ * 4.0)"), path }].
+ */
+export async function exportedDemoScores() {
+  const folder = process.env.OSTREL_DEMO_CACHE || join(BUILD_DIR, 'musicxml-demos');
+  const scores = Object.entries(demoScores()).map(([name, path]) => ({ name: `${name} (MuseScore 3.2)`, path }));
+  const exports = [];
+  for (const file of DEMO_SCORES)
+    for (const [generation, version] of [['3', '3.6'], ['4', '4.0']]) {
+      const name = file.replace(/\.msc[xz]$/, '');
+      const path = join(folder, `${name}.webmscore${generation}.musicxml`);
+      scores.push({ name: `${name} (MuseScore ${version})`, path });
+      if (existsSync(path)) continue;
+      const partial = join(folder, `${name}.webmscore${generation}.${process.pid}.musicxml`);
+      exports.push(clientPool(() => run(process.execPath, [join(MUSICXML_DIR, 'test', 'webmscore-xml.js'), generation, join(DEMO_FOLDER, file), partial], {})).then(() => renameSync(partial, path)));
+    }
+  await Promise.all(exports);
+  return scores;
+}
+
 /** The tempo map and notes of a MIDI file, read with mido. */
 export function midiEvents(path) {
   const script = join(MUSICXML_DIR, 'test', 'midi-events.py');

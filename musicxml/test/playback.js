@@ -126,9 +126,14 @@ export function unplayedChanges(expected, tempos) {
   return faults;
 }
 
-/** The tempi that play inside the region where no change was written: one line each. */
+/**
+ * The tempi that play inside the region where no change was written: one
+ * line each. A client may say the tempo in force again (MuseScore 4.0 does
+ * before a fermata), which plays no other tempo.
+ */
 export function strayTempos(expected, tempos, [regionStart, regionEnd]) {
   return tempos
+    .filter(([q, bpm], i) => i === 0 || Math.abs(bpm - tempos[i - 1][1]) > BPM_TOLERANCE)
     .filter(([q]) => q >= regionStart - 1e-9 && q < regionEnd - 1e-9)
     .filter(([q]) => !expected.some(([at]) => near(at, q)))
     .map(([q, bpm]) => `a tempo of ${bpm} bpm plays at quarter ${q}, inside the region, where none was written`);

@@ -6,6 +6,7 @@
 // One file a process: MuseScore 4.0's library fails on a second load after
 // its score is destroyed.
 import { readFileSync, writeFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
 
 export const PACKAGES = { 3: 'webmscore3', 4: 'webmscore4' };
 
@@ -25,4 +26,5 @@ async function main([generation, input, output, ...rest]) {
   return 0;
 }
 
-process.exitCode = await main(process.argv.slice(2));
+// Run as a script; imported (for PACKAGES), nothing runs.
+if (process.argv[1] === fileURLToPath(import.meta.url)) process.exitCode = await main(process.argv.slice(2));

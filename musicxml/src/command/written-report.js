@@ -50,7 +50,7 @@ function regionWords(score, row) {
   const { region, endsAt } = row;
   const from = `from ${at(score, region.startMeasure, region.startPosition)}`;
   if (region.endPosition === END_OF_MEASURE) return `${from} to the end of measure ${score.measures[region.endMeasure - 1].number}`;
-  if (endsAt.kind === 'fermata' || endsAt.kind === 'end') return `${from} to ${at(score, region.endMeasure, region.endPosition)}`;
+  if (endsAt.kind === 'end') return `${from} to ${at(score, region.endMeasure, region.endPosition)}`;
   return `${from} up to ${at(score, endsAt.measure, endsAt.position)}`;
 }
 
@@ -139,7 +139,7 @@ function factsJson(facts) {
  * term, modifier, status }; a change adds { from, to (its last tick),
  * startBpm, stopBpm (quarter notes per minute), endsAt (what ends it),
  * end (where), startFrom, stopWhy, after, shape, factor, repeats,
- * dashesRunOn }, a sudden change or a return { at, bpm, why }, and an
+ * dashesRunOn }, a sudden change or a return { at, bpm, why, startFrom }, and an
  * instruction not laid its reason (`reason`, `with`, `playedBy`).
  */
 export function writtenTempoJson(score, rows) {
@@ -177,7 +177,7 @@ export function writtenTempoJson(score, rows) {
       });
       if (row.after) Object.assign(json, { after: row.after, shape: row.shape });
     } else if (row.at) {
-      Object.assign(json, { at: placeJson(score, row.at.measure, row.at.position), bpm: Number(bpmOf(row.tempo)), why: factsJson(row.tempo.why), from: factsJson(row.tempo.from) });
+      Object.assign(json, { at: placeJson(score, row.at.measure, row.at.position), bpm: Number(bpmOf(row.tempo)), why: factsJson(row.tempo.why), startFrom: factsJson(row.tempo.from) });
     }
     return json;
   });

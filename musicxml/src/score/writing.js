@@ -31,14 +31,21 @@ import { escapeText, holdableText } from '../xml-text.js';
  * go and how divisions must be scaled, without changing anything yet;
  * refuses what cannot be written. Gives a plan for each part written into:
  * { part, byMeasure, factor, scaling }, each record given its `placedAt`,
- * `unwritten` and `partIndex`. `score` is the reader's score, and
- * `scaledNumbers(partIndex)` the numbers of a part that scaling changes.
+ * `unwritten` and `partIndex`. `score` is the reader's score,
+ * `scaledNumbers(partIndex)` the numbers of a part that scaling changes,
+ * and `kept` the score's marks that stay, which no record may meet on one
+ * grid tick.
  */
-export function planTempoRecords(score, records, scaledNumbers) {
+export function planTempoRecords(score, records, scaledNumbers, kept = []) {
   const byMeasure = groupByMeasure(records);
+  const keptTicks = new Map();
+  for (const mark of kept) {
+    if (!keptTicks.has(mark.measure)) keptTicks.set(mark.measure, []);
+    keptTicks.get(mark.measure).push(mark.position);
+  }
   const parts = new Map();
   for (const [measure, list] of byMeasure) {
-    placeRecords(list, score.measures[measure - 1].duration);
+    placeRecords(list, score.measures[measure - 1].duration, keptTicks.get(measure) ?? []);
     const part = partFor(score.parts, measure, list.filter((r) => !r.unwritten));
     for (const record of list) record.partIndex = part.index;
     if (!parts.has(part.index)) parts.set(part.index, { part, byMeasure: new Map() });
@@ -72,19 +79,23 @@ function partFor(parts, measure, written) {
 // before the grid tick of the record after it (grid.js): the ramp's last
 // record on the region's last tick and the record just after the region
 // are such a pair, and the earlier moves back a grid step, a few
-// thousandths of a beat. A record that cannot stand
+// thousandths of a beat. A mark the score keeps at or after a record stands
+// where it is: the record moves back from its grid tick alike (a ramp that
+// ends right before the score's own mark). A record that cannot stand
 // apart from the next (at the same position, or both within the measure's
 // first ticks) is not written: the next one replaces it within a tick, as
 // the last of the engine's records at one position wins.
-function placeRecords(list, duration) {
+function placeRecords(list, duration, keptPositions) {
   let next = null;
   let nextTick = Infinity; // the grid tick of the record after, once placed
   for (let i = list.length - 1; i >= 0; i -= 1) {
     const record = list[i];
     let at = playablePosition(record.position, duration);
+    const keptTick = Math.min(...keptPositions.filter((position) => position >= record.position).map(gridTick));
     if (next !== null && next.position !== record.position) while (at > 0 && gridTick(at) >= nextTick) at -= 1;
+    while (at > 0 && gridTick(at) >= keptTick) at -= 1;
     record.placedAt = at;
-    record.unwritten = gridTick(at) >= nextTick;
+    record.unwritten = gridTick(at) >= Math.min(nextTick, keptTick);
     if (!record.unwritten) {
       next = record;
       nextTick = gridTick(at);

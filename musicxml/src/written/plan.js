@@ -5,8 +5,10 @@
 //
 // A slower or faster change ends at the first of: the end of its dashes;
 // the next tempo mark or instruction; a fermata (the change reaches its
-// target on the fermata's note); a double or final barline; the end of the
-// score (on the last note, not after it); or DEFAULT_LENGTH after it
+// target as the fermata's note begins, and no mark stands on the note, as
+// MuseScore 4 stretches a fermata by the tempo in force there); a double
+// or final barline; the end of the score (on the last note, not after it);
+// or DEFAULT_LENGTH after it
 // begins, as MuseScore 4.4 stops an unbounded change. Its target is its
 // own tempo, when its direction carries one (a user's step, as MuseScore
 // writes "poco rit." with ♩ = 114), which it then ramps to; else the tempo
@@ -68,17 +70,18 @@ function timeline(score, starts) {
       let found = null;
       for (const event of events) {
         if (event.tick > tick) break;
-        if (!event.removed && event.mark !== except && (!found || !(found.tick === event.tick && !found.planned && event.planned))) found = event;
+        const excepted = except !== null && event.mark === except;
+        if (!event.removed && !excepted && (!found || !(found.tick === event.tick && !found.planned && event.planned))) found = event;
       }
       return found ? { value: found.value, source: found.planned ? { kind: 'planned', tick: found.tick, row: found.row } : { kind: 'mark', tick: found.tick, mark: found.mark } } : { value: hostTempoFromBpm(DEFAULT_BPM), source: { kind: 'default' } };
     },
     // The score's next tempo mark after `tick`.
     next(tick, except = null) {
-      return events.find((event) => event.tick > tick && !event.planned && !event.removed && event.mark !== except) ?? null;
+      return events.find((event) => event.tick > tick && !event.planned && !event.removed && (except === null || event.mark !== except)) ?? null;
     },
     // A mark of the score's own at `tick`, on one grid tick, but `except`.
     standing(tick, measure, position, except = null) {
-      return events.find((event) => !event.planned && !event.removed && event.mark !== except && event.mark.measure === measure && sameGridTick(event.mark.position, position)) ?? null;
+      return events.find((event) => !event.planned && !event.removed && (except === null || event.mark !== except) && event.mark.measure === measure && sameGridTick(event.mark.position, position)) ?? null;
     },
     clear(from, to) {
       for (const event of events) if (!event.planned && event.tick >= from && event.tick <= to) event.removed = true;
@@ -172,7 +175,7 @@ function endOf(context, instruction) {
   const following = instructions.find((other) => other.tick > S && !other.read.ignored);
   if (following) add('instruction', following.tick, { instruction: following });
   const fermata = score.written.fermatas.map((f) => starts[f.measure - 1] + f.position).filter((tick) => tick > S).sort((a, b) => a - b)[0];
-  if (fermata !== undefined) add('fermata', fermata + 1);
+  if (fermata !== undefined) add('fermata', fermata);
   for (const barline of score.written.barlines) {
     const style = barline.style ?? '';
     if (!DOUBLE.has(style) && !FINAL.has(style)) continue;
@@ -198,20 +201,22 @@ function regionOf(context, from, to) {
   return { startMeasure: start.measure, startPosition: start.position, endMeasure: stop.measure, endPosition };
 }
 
-// The change's after-action: nothing after the score's end or where a mark
+// The change's after-action, by what stands where it ends: nothing after
+// the score's end, on a fermata, or where a mark or another instruction
 // sets the tempo; the start tempo again where a return to it follows at
 // once, which then needs no mark of its own; else the stop tempo.
 function afterOf(context, ends, startValue) {
-  if (ends.kind === 'end') return 'none';
-  if (ends.kind === 'instruction' && ends.instruction.read.kind === 'return' && !ends.instruction.ownMark) {
-    const back = ends.instruction.read.returnsTo === 'first' ? context.tempo.firstValue : startValue;
+  if (ends.kind === 'end' || ends.kind === 'fermata') return 'none';
+  const next = context.instructions.find((other) => other.tick === ends.tick && !other.read.ignored);
+  if (next && next.read.kind === 'return' && !next.ownMark) {
+    const back = next.read.returnsTo === 'first' ? context.tempo.firstValue : startValue;
     if (back === startValue) {
-      context.satisfied.add(ends.instruction);
+      context.satisfied.add(next);
       return 'start';
     }
     return 'none';
   }
-  if (ends.kind === 'tempo mark' || ends.kind === 'instruction') return 'none';
+  if (next || context.tempo.next(ends.tick - 1)?.tick === ends.tick) return 'none';
   return 'stop';
 }
 
@@ -247,7 +252,7 @@ function stopReason(context, ends, instruction, startValue) {
 }
 
 function endFacts(context, ends) {
-  const place = placeOf(context.starts, context.score.measures, Math.min(ends.tick, context.end) - (ends.kind === 'fermata' || ends.kind === 'end' ? 1 : 0));
+  const place = placeOf(context.starts, context.score.measures, Math.min(ends.tick, context.end) - (ends.kind === 'end' ? 1 : 0));
   const facts = { kind: ends.kind, measure: place.measure, number: context.score.measures[place.measure - 1].number, position: place.position };
   if (ends.mark) Object.assign(facts, { mark: markFacts(ends.mark) });
   if (ends.instruction) Object.assign(facts, { text: ends.instruction.text });
