@@ -157,8 +157,8 @@ const COMMAND_LINES = [
     { command: 'words', input: 'a.xml', inputs: ['a.xml', 'b.mxl'], output: null, options: { json: true, outDir: 'out', factor: 'rit=0.8' } }],
   ['realize of one file', ['realize', 'a.xml', 'b.xml', '--only', '5,9', '--shape', 'runner3'],
     { command: 'realize', input: 'a.xml', inputs: ['a.xml'], output: 'b.xml', options: { only: '5,9', shape: 'runner3' } }],
-  ['realize of several files into a folder', ['realize', 'a.xml', 'b.xml', '--out-dir', 'out'],
-    { command: 'realize', input: 'a.xml', inputs: ['a.xml', 'b.xml'], output: null, options: { outDir: 'out' } }],
+  ['realize of several files into a folder', ['realize', 'a.xml', 'b.xml', '--out-dir', 'out', '--jobs', '2'],
+    { command: 'realize', input: 'a.xml', inputs: ['a.xml', 'b.xml'], output: null, options: { outDir: 'out', jobs: '2' } }],
   ['help', ['ramp', '--help'], { command: 'help' }],
 ];
 for (const [name, args, expected] of COMMAND_LINES)

@@ -90,6 +90,11 @@ test('--factor, --only and --shape change what is laid; their refusals', async (
   const missing = await command(['words', input, '--only', '3,99']);
   assert.equal(missing.status, 1);
   assert.match(missing.stderr, /measure "99" is not in the score/);
+  for (const jobs of ['0', '-1', '1.5', 'all', '99999']) {
+    const refused = await command(['words', input, `--jobs=${jobs}`]);
+    assert.equal(refused.status, 2, jobs);
+    assert.match(refused.stderr, /--jobs ".*" is no count of files at once/, jobs);
+  }
 });
 
 test('several files at once into --out-dir, on workers: each written under its name, the results in order, a bad one named', async () => {
@@ -97,7 +102,8 @@ test('several files at once into --out-dir, on workers: each written under its n
   const broken = write('broken.musicxml', '<score-partwise>');
   const out = join(folder, 'out');
   mkdirSync(out);
-  const realized = commandProcess(['realize', ...inputs, broken, '--out-dir', out, '--quiet']);
+  // Two workers for five files: each takes the next as it finishes one.
+  const realized = commandProcess(['realize', ...inputs, broken, '--out-dir', out, '--jobs', '2', '--quiet']);
   assert.equal(realized.status, 1);
   assert.match(realized.stderr, /^ostrel-tempo: \S+broken\.musicxml: broken\.musicxml is not well-formed XML/);
   assert.deepEqual(readdirSync(out).sort(), ['a.musicxml', 'b.musicxml', 'c.musicxml', 'd.musicxml']);

@@ -56,6 +56,7 @@ ${SHAPE_LINES}
   --json                show, words, realize: the rows as one JSON array
   --out-dir DIR         words, realize: each IN's result in DIR under IN's
                         name, the files worked on at once over the cores
+  --jobs N              how many files at once (default: one for each core)
   --in-place            write the result over IN, in IN's format (then OUT is
                         not given)
   --quiet               no progress lines on standard error
@@ -95,6 +96,7 @@ const OPTIONS = {
   only: { type: 'string', forms: 'M,... (measures as the score numbers them: 5,9,12)' },
   json: { type: 'boolean' },
   'out-dir': { type: 'string', forms: 'DIR' },
+  jobs: { type: 'string', forms: 'N (a whole number from 1)' },
   quiet: { type: 'boolean' },
   help: { type: 'boolean', short: 'h' },
 };
@@ -104,8 +106,8 @@ const COMMANDS = {
   ramp: ['from', 'to', 'start', 'stop', 'after', 'shape', 'text', 'drop-text', 'in-place', 'quiet'],
   remove: ['from', 'to', 'drop-text', 'in-place', 'quiet'],
   show: ['json', 'quiet'],
-  words: ['factor', 'only', 'shape', 'json', 'out-dir', 'quiet'],
-  realize: ['factor', 'only', 'shape', 'json', 'out-dir', 'in-place', 'quiet'],
+  words: ['factor', 'only', 'shape', 'json', 'out-dir', 'jobs', 'quiet'],
+  realize: ['factor', 'only', 'shape', 'json', 'out-dir', 'jobs', 'in-place', 'quiet'],
 };
 const COMMAND_NAMES = Object.keys(COMMANDS);
 const REQUIRED = { ramp: ['from', 'to', 'start', 'stop'], remove: ['from', 'to'], show: [], words: [], realize: [] };
@@ -241,6 +243,8 @@ function checkValues(options) {
   if (options.text !== undefined) readMarkText(options.text);
   if (options.factor !== undefined) readFactors(options.factor);
   if (options.only !== undefined) readOnly(options.only);
+  if (options.jobs !== undefined && !/^[1-9]\d{0,3}$/.test(String(options.jobs).trim()))
+    refuseCommandLine(`--jobs "${options.jobs}" is no count of files at once; valid forms: --jobs N, a whole number from 1`);
   if (options.from !== undefined) checkRegionEnd(options.from, '--from', FROM_FORMS, false);
   if (options.to !== undefined) checkRegionEnd(options.to, '--to', TO_FORMS, true);
 }

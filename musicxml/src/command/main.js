@@ -68,7 +68,8 @@ async function runMany(request, out, err, progress) {
     if (job.output && sameFile(job.input, job.output)) throw commandFailure(`--out-dir is IN's own folder, so ${job.output} would be IN; give another folder`, 2);
   const reporter = progress(request.options.quiet);
   const task = reporter.start(`${request.command === 'words' ? 'reading' : 'realizing'} ${jobs.length} file${jobs.length === 1 ? '' : 's'}`);
-  const results = await runPool(jobs, { onDone: task.update });
+  const size = request.options.jobs === undefined ? undefined : Number(request.options.jobs);
+  const results = await runPool(jobs, { size, onDone: task.update });
   task.end();
   const printed = results.map((result, i) => ({ ...result, input: jobs[i].input }));
   if (request.command === 'words' && request.options.json && !request.options.outDir) {
