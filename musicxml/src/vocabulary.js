@@ -67,18 +67,18 @@ export function wordsOf(text) {
     .filter(Boolean);
 }
 
-// The longest entry of `list` ([words, ...]) that `words` start with at `at`.
+// Entries as lists of their words, the longest first, for longestAt.
+const byLength = (names) => names.map((name) => ({ name, parts: name.split(' ') })).sort((a, b) => b.parts.length - a.parts.length);
+
+// The longest of `entries` (from byLength) whose words `words` hold at `at`.
 function longestAt(words, at, entries) {
-  let best = null;
-  for (const entry of entries) {
-    const parts = entry.split(' ');
-    if (parts.every((part, i) => words[at + i] === part) && (!best || parts.length > best.split(' ').length)) best = entry;
-  }
-  return best;
+  const found = entries.find(({ parts }) => parts.every((part, i) => words[at + i] === part));
+  return found ? found.name : null;
 }
 
-const TERM_NAMES = VOCABULARY.map((entry) => entry.term);
-const MODIFIER_NAMES = MODIFIERS.map(([name]) => name);
+const TERM_NAMES = byLength(VOCABULARY.map((entry) => entry.term));
+const MODIFIER_NAMES = byLength(MODIFIERS.map(([name]) => name));
+const COMPANION_NAMES = byLength([...COMPANIONS]);
 
 /**
  * What a text says of the tempo: null when it holds no tempo word at all;
@@ -98,7 +98,7 @@ export function readTempoWords(text, factors = {}) {
   for (let at = 0; at < words.length;) {
     const term = longestAt(words, at, TERM_NAMES);
     const mod = term ? null : longestAt(words, at, MODIFIER_NAMES);
-    const companion = term || mod ? null : longestAt(words, at, [...COMPANIONS]);
+    const companion = term || mod ? null : longestAt(words, at, COMPANION_NAMES);
     const taken = term ?? mod ?? companion;
     if (term) found.push(term);
     else if (mod) modifier ??= mod;

@@ -138,13 +138,16 @@ export function releaseHeldText(parser, keep, file) {
  * and an attribute's value past HELD_LIMITS; `file` names the file.
  */
 export function watchHeldLimits(parser, file) {
-  const check = (problem, size) => {
-    if (size > HELD_LIMITS[problem]) refuse('too-long', { detail: { file, problem, line: parser.line, most: HELD_LIMITS[problem] } });
-  };
-  parser.on('opentagstart', (tag) => check('name', tag.name.length));
+  const tooLong = (problem) => refuse('too-long', { detail: { file, problem, line: parser.line, most: HELD_LIMITS[problem] } });
+  // Every tag and attribute passes here: the limits are read once.
+  const mostName = HELD_LIMITS.name;
+  const mostValue = HELD_LIMITS['attribute-value'];
+  parser.on('opentagstart', (tag) => {
+    if (tag.name.length > mostName) tooLong('name');
+  });
   parser.on('attribute', (attribute) => {
-    check('name', attribute.name.length);
-    check('attribute-value', attribute.value.length);
+    if (attribute.value.length > mostValue) tooLong('attribute-value');
+    if (attribute.name.length > mostName) tooLong('name');
   });
 }
 

@@ -161,7 +161,10 @@ function scoreReader(source, wantNotes, what, scaledPart) {
       openEnd: here(),
       entries: [],
       hasMark: false,
-      lastChild: null,
+      // The parser's offsets of the last element but a barline: every
+      // element passes, so two numbers, not a pair made each time.
+      lastOpened: -1,
+      lastClosed: -1,
     };
   }
 
@@ -182,7 +185,7 @@ function scoreReader(source, wantNotes, what, scaledPart) {
       // Where the last element but a barline stands, as the parser's
       // offsets in the text (its start tag's end, its end), which the
       // writer turns into bytes only in a measure that it writes into.
-      lastChild: m.lastChild,
+      lastChild: m.lastOpened < 0 ? null : [m.lastOpened, m.lastClosed],
     });
     measure = null;
   }
@@ -308,7 +311,10 @@ function scoreReader(source, wantNotes, what, scaledPart) {
     }
     if (entry) m.entries.push(entry);
     else addSolid(item.start, end);
-    if (name !== 'barline') m.lastChild = [item.opened, parser.position];
+    if (name !== 'barline') {
+      m.lastOpened = item.opened;
+      m.lastClosed = parser.position;
+    }
     if (m.position > MAX_POSITION) refuse('bad-duration', { detail: { problem: 'measure-too-long', where: where() } });
     m.length = Math.max(m.length, m.position);
     item = null;
