@@ -8,6 +8,7 @@ import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 
+import { workersRoom } from '../src/command/pool.js';
 import { openScore, tempoMap } from '../src/index.js';
 import { attributes, command, commandProcess, note, removeFolder, scoreXml, temporaryFolder } from './helpers.js';
 
@@ -113,6 +114,21 @@ test('several files at once into --out-dir, on workers: each written under its n
   assert.ok(readFileSync(join(out, 'a.musicxml')).equals(readFileSync(join(folder, 'single.musicxml'))), 'a worker writes what the command writes');
   const listed = commandProcess(['words', ...inputs.slice(0, 2), '--json']);
   assert.deepEqual(JSON.parse(listed.stdout).map((file) => [file.file, file.instructions.length]), [[inputs[0], 3], [inputs[1], 3]]);
+});
+
+// Under an address-space limit, the pool starts only the workers it has
+// room for (each takes 384 MiB of it, with its file), never none.
+const LIMITS = (soft) => `Limit                     Soft Limit           Hard Limit           Units\nMax stack size            8388608              unlimited            bytes\nMax address space         ${soft}            unlimited            bytes\n`;
+const STATUS = 'Name:\tnode\nVmPeak:\t 1200000 kB\nVmSize:\t 1048576 kB\n';
+const ROOMS = [
+  ['no limit', LIMITS('unlimited'), STATUS, Infinity],
+  ['2 GiB, 1 GiB taken', LIMITS(String(2 * 2 ** 30)), STATUS, 2],
+  ['8 GiB, 1 GiB taken', LIMITS(String(8 * 2 ** 30)), STATUS, 18],
+  ['less than a worker left', LIMITS(String(1.1 * 2 ** 30)), STATUS, 1],
+  ['no /proc to read', null, null, Infinity],
+];
+test('the workers that an address-space limit has room for', () => {
+  for (const [what, limits, status, room] of ROOMS) assert.equal(workersRoom(limits, status), room, what);
 });
 
 test('several INs of one name, or --out-dir as IN\'s own folder, are refused before anything is written', async () => {

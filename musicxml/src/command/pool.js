@@ -4,6 +4,7 @@
 // worker hears no signal: the pool keeps the temporary files they make, and
 // on a stopping signal ends the workers, removes the files, and raises the
 // signal again, so that the command ends as it would have.
+import { readFileSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
 import { Worker } from 'node:worker_threads';
 
@@ -12,9 +13,36 @@ import { removeTemporary } from './files.js';
 const STOPPING_SIGNALS = ['SIGINT', 'SIGTERM', 'SIGHUP'];
 
 const WORKER = new URL('./worker.js', import.meta.url);
+// A worker's code space: V8 reserves 128 MB of address space for each
+// isolate's code unless told less, and the command's code takes a few.
+const CODE_RANGE_MB = 32;
+// What a worker takes of the address space: about 140 MB before it reads a
+// file, and room for the file it reads.
+const WORKER_ADDRESS_SPACE = 384 * 2 ** 20;
 
 /**
- * Runs `jobs` on at most `size` workers; gives, for each job in its order,
+ * How many workers the process's address-space limit (ulimit -v) leaves
+ * room for, at least one; with no limit, or none to read, as many as asked.
+ * Past it, V8 would end the process as it starts a worker.
+ */
+export function workersRoom(limits = readProcFile('limits'), status = readProcFile('status')) {
+  const limit = /^Max address space\s+(\d+)/m.exec(limits ?? '');
+  const size = /^VmSize:\s+(\d+) kB/m.exec(status ?? '');
+  if (!limit || !size) return Infinity;
+  return Math.max(1, Math.floor((Number(limit[1]) - Number(size[1]) * 1024) / WORKER_ADDRESS_SPACE));
+}
+
+function readProcFile(name) {
+  try {
+    return readFileSync(`/proc/self/${name}`, 'utf8');
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Runs `jobs` on at most `size` workers (and no more than the address space
+ * takes); gives, for each job in its order,
  * { status, stdout, stderr } as the command's own run of it would, calling
  * `onDone(done, total)` as each ends.
  */
@@ -23,7 +51,8 @@ export async function runPool(jobs, { size = availableParallelism(), onDone = ()
   let next = 0;
   let done = 0;
   const temporaries = new Set();
-  const workers = Array.from({ length: Math.max(1, Math.min(size, jobs.length)) }, () => new Worker(WORKER));
+  const count = Math.max(1, Math.min(size, jobs.length, workersRoom()));
+  const workers = Array.from({ length: count }, () => new Worker(WORKER, { resourceLimits: { codeRangeSizeMb: CODE_RANGE_MB } }));
   const stop = async (signal) => {
     uninstall();
     await Promise.all(workers.map((worker) => worker.terminate()));

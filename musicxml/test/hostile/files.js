@@ -28,6 +28,9 @@ const NAME_BYTES = 255;
 // A score whose writing takes a while: a long comment in its first measure.
 const LARGE_BYTES = 150 * MIB;
 
+// Files enough for a worker on each of 16 cores.
+const SMALL = Array.from({ length: 15 }, (_, i) => `small-${i}.musicxml`);
+
 function largeScore() {
   const filler = `<!--${'x'.repeat(LARGE_BYTES)}-->`;
   return scoreXml([[`${attributes(1)}${tempo(100)}${note(4, { type: 'whole' })}${filler}`, note(4, { type: 'whole' }), note(4, { type: 'whole' })]]);
@@ -268,6 +271,32 @@ export const ROWS = [
   signalRow('SIGINT'),
   signalRow('SIGTERM'),
   signalRow('SIGHUP'),
+  // Many files at once: the workers' temporary files are the command's to
+  // remove, since a worker hears no signal; and a worker for each core
+  // (no --jobs) starts under the address-space bound, as many as it holds.
+  {
+    name: 'SIGINT while the workers of realize --out-dir write',
+    make: (folder) => {
+      writeFiles(folder, { 'large.musicxml': [largeScore(), 0o644], ...Object.fromEntries(SMALL.map((name) => [name, [SCORE, 0o644]])) });
+      mkdirSync(join(folder, 'out'));
+      writeFiles(join(folder, 'out'), { 'large.musicxml': [OLD_OUT, 0o644] });
+      return {
+        args: ['realize', 'large.musicxml', ...SMALL, '--out-dir', 'out'],
+        during: async (child) => {
+          assert.ok(await temporaryMade(child, join(folder, 'out')), 'a worker made its temporary file before the command ended');
+          child.kill('SIGINT');
+        },
+      };
+    },
+    status: null,
+    words: [],
+    files: { 'large.musicxml': 0o644, ...Object.fromEntries(SMALL.map((name) => [name, 0o644])) },
+    check: (folder, result) => {
+      assert.equal(result.signal, 'SIGINT', 'ended by the signal itself');
+      assert.equal(read(folder, 'out/large.musicxml'), OLD_OUT, 'the old OUT byte for byte');
+      assert.deepEqual(readdirSync(join(folder, 'out')).filter((name) => TEMPORARY.test(name)), [], 'no temporary file left');
+    },
+  },
   // Before any temporary file a signal ends the command at once, as the
   // signal does: here IN is a pipe whose writer has not finished.
   {
