@@ -27,7 +27,7 @@ import { buildTempoRamp, scanRegionForTempoData, shapeTempoValue, removeRegionTe
 import { scoreHost } from './engine/score-host.js';
 import * as rules from './rules.js';
 import { hiddenMarksAfter, settleAfterRecords } from './score/after-region.js';
-import { editScore, notesOfScore, openingPieces, openScoreDocument, scaledNumbers, scoreFilePieces, settleScore } from './score/document.js';
+import { copyScore as copyScoreDocument, editScore, notesOfScore, openingPieces, openScoreDocument, scaledNumbers, scoreFilePieces, settleScore } from './score/document.js';
 import { removalEdits } from './score/removal.js';
 import { mapRow, marksAfter, timeOrder } from './score/tempo-map.js';
 import { planTempoRecords, tempoPlanEdits } from './score/writing.js';
@@ -75,6 +75,15 @@ export function scoreBytes(score, { as = 'score', rootName = 'score.musicxml', m
   if (as === 'opening') return openingPieces(score, measures);
   if (as !== 'score' && as !== 'musicxml' && as !== 'mxl') throw new TypeError(`scoreBytes: no format "${as}"`);
   return scoreFilePieces(score, as, rootName);
+}
+
+/**
+ * A copy of the score that changes apart from it, for keeping a score as
+ * it stood before a change (an editor's undo): what rampRegion,
+ * removeRegion or realizeWrittenTempo do to one leaves the other as it was.
+ */
+export function copyScore(score) {
+  return copyScoreDocument(score);
 }
 
 /**

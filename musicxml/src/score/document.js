@@ -142,3 +142,16 @@ export function openingPieces(score, count) {
   pieces.push(encodeText('</score-partwise>', encoding), encodeText(score.source.lineEnd, encoding));
   return pieces;
 }
+
+/**
+ * A copy of the score that changes apart from it: a ramp, a removal or a
+ * realization of the copy leaves the score as it was, and so the other
+ * way. The bytes and what was read of them are shared, since a change
+ * never alters them but makes new ones.
+ */
+export function copyScore(score) {
+  const copy = Object.defineProperties({}, Object.getOwnPropertyDescriptors(score));
+  copy.reading = { ...score.reading };
+  copy.scaledOf = score.scaledOf ? new Map(score.scaledOf) : null;
+  return copy;
+}
