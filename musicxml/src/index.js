@@ -29,6 +29,7 @@ import * as rules from './rules.js';
 import { hiddenMarksAfter, settleAfterRecords } from './score/after-region.js';
 import { copyScore as copyScoreDocument, editScore, notesOfScore, openingPieces, openScoreDocument, scaledNumbers, scoreFilePieces, settleScore } from './score/document.js';
 import { removalEdits } from './score/removal.js';
+import { windowPieces } from './score/window.js';
 import { mapRow, marksAfter, timeOrder } from './score/tempo-map.js';
 import { planTempoRecords, tempoPlanEdits } from './score/writing.js';
 import { planWrittenTempo } from './written/plan.js';
@@ -69,10 +70,15 @@ export function openScore(bytes, fileName, { onProgress, notes = false } = {}) {
  *   'musicxml'  its MusicXML file itself, without the archive an .mxl wraps around it;
  *   'mxl'       an archive: its own, or a new one holding the score as `rootName`;
  *   'opening'   its first `measures` measures alone, as a MusicXML file,
- *               for drawing a long score's first page soon.
+ *               for drawing a long score's first page soon;
+ *   'window'    measures `from` to `to` (indexes) alone, as a MusicXML file
+ *               whose first measure opens with the attributes in force there
+ *               (divisions, key, time, clefs...): any stretch of a long
+ *               score, drawn soon. A window outside the score throws a RangeError.
  */
-export function scoreBytes(score, { as = 'score', rootName = 'score.musicxml', measures = 1 } = {}) {
+export function scoreBytes(score, { as = 'score', rootName = 'score.musicxml', measures = 1, from = 1, to = from } = {}) {
   if (as === 'opening') return openingPieces(score, measures);
+  if (as === 'window') return windowPieces(score, from, to);
   if (as !== 'score' && as !== 'musicxml' && as !== 'mxl') throw new TypeError(`scoreBytes: no format "${as}"`);
   return scoreFilePieces(score, as, rootName);
 }

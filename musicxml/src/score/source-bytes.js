@@ -21,7 +21,7 @@ const MOST_RUNS = 64;
 // ASCII reads the same in every 8-bit decoding; in the browser the
 // single-byte TextDecoder takes it, and in Node Buffer, ten times faster than
 // Node's TextDecoder (which goes through ICU for a single-byte decoding).
-const decodeAscii = typeof Buffer === 'function'
+export const decodeAscii = typeof Buffer === 'function'
   ? (bytes) => Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length).toString('ascii')
   : (() => {
       const latin1 = new TextDecoder('latin1');
