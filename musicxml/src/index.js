@@ -27,7 +27,7 @@ import { buildTempoRamp, scanRegionForTempoData, shapeTempoValue, removeRegionTe
 import { scoreHost } from './engine/score-host.js';
 import * as rules from './rules.js';
 import { hiddenMarksAfter, settleAfterRecords } from './score/after-region.js';
-import { copyScore as copyScoreDocument, editScore, notesOfScore, openingPieces, openScoreDocument, scaledNumbers, scoreFilePieces, settleScore } from './score/document.js';
+import { copyScore as copyScoreDocument, editScore, instrumentsOfScore, notesOfScore, openingPieces, openScoreDocument, scaledNumbers, scoreFilePieces, settleScore } from './score/document.js';
 import { removalEdits } from './score/removal.js';
 import { windowPieces } from './score/window.js';
 import { mapRow, marksAfter, timeOrder } from './score/tempo-map.js';
@@ -54,10 +54,12 @@ export { rules };
  * Refuses, with line and column, a file that is not well-formed XML, and
  * a timewise score, a score without measures, a measure without a number.
  * `onProgress(done, total)` hears how far the reading is, in bytes. With
- * `notes`, the score also gives `notes`: every pitched note that is not a
- * cue note, [{ part (index), measure (index), onset (ticks in its
- * measure), start (ticks from the score's start), duration (ticks), pitch
- * (MIDI note number), voice, staff }], tied notes joined into one.
+ * `notes`, the score also gives `notes`: every pitched or unpitched note
+ * that is not a cue note, [{ part (index), measure (index), onset (ticks in
+ * its measure), start (ticks from the score's start), duration (ticks),
+ * pitch (MIDI note number; an unpitched note's its instrument's MIDI key),
+ * velocity (1-127, from the dynamics), voice, staff }], tied notes joined
+ * into one.
  */
 export function openScore(bytes, fileName, { onProgress, notes = false } = {}) {
   return openScoreDocument(bytes, fileName, { onProgress, notes });
@@ -99,6 +101,17 @@ export function copyScore(score) {
  */
 export function scoreNotes(score) {
   return notesOfScore(score);
+}
+
+/**
+ * The instrument each part plays, in part order, as its <midi-instrument>
+ * says, else as its instrument's name tells, else a piano: [{ part (index),
+ * id, name, program (General MIDI, 0-127), channel (0-15; 9 for unpitched
+ * percussion), volume (0-127), pan (0-127, 64 the centre), percussion }].
+ * Read with the notes (scoreNotes), once.
+ */
+export function scoreInstruments(score) {
+  return instrumentsOfScore(score);
 }
 
 function checkRegion(score, region) {

@@ -7,6 +7,7 @@
 // tells is always the document as it stands.
 import { buildContainer, looksLikeZip, openContainer, writeContainer } from '../archive/container.js';
 import { scoreMeasures } from './measures.js';
+import { partInstruments } from './instruments.js';
 import { soundingNotes } from './notes.js';
 import { readScoreSource } from './reader.js';
 import { encodeText, joinPieces, openSource, splice } from './source-bytes.js';
@@ -54,7 +55,8 @@ function readInto(score, bytes, onProgress) {
   score.measures = measures;
   score.written = read.written;
   score.reading = { tempoMarks: read.marks };
-  score.notes = read.notes ? soundingNotes(read.notes, measures) : null;
+  score.notes = read.notes ? soundingNotes(read.notes, measures, read.dynamics) : null;
+  score.instruments = read.partList ? partInstruments(read.partList, read.parts) : null;
 }
 
 /**
@@ -71,7 +73,8 @@ export function editScore(score, edits, marksAfter = null) {
 
 /**
  * The notes the score sounds, read when first asked for: a score opened
- * without them reads its bytes once more, now keeping them.
+ * without them reads its bytes once more, now keeping them (and what its
+ * parts play them on).
  */
 export function notesOfScore(score) {
   if (!score.keepsNotes) {
@@ -80,6 +83,12 @@ export function notesOfScore(score) {
   }
   settleScore(score);
   return score.notes;
+}
+
+/** The instrument of each part, read with the notes when first asked for. */
+export function instrumentsOfScore(score) {
+  notesOfScore(score);
+  return score.instruments;
 }
 
 /**

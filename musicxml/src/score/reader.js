@@ -17,6 +17,8 @@
 //     other part, the place of each measure's last element, for a measure
 //     whose first part is too short to hold a mark (and, when asked, that
 //     part's numbers too).
+// With the notes, when asked for, it also gathers what playing them needs:
+// the part list's instruments and MIDI settings, and each part's dynamics.
 // A measure lasts as long as its longest part really runs; a measure with
 // no content at all lasts as its time signature says.
 import { SaxesParser } from 'saxes';
@@ -28,6 +30,7 @@ import { directionPosition, readTempoMark } from './tempo-marks.js';
 import { attributeSpans } from './source-bytes.js';
 import { codePointName } from '../xml-text.js';
 import { lcm } from '../ticks.js';
+import { unpitchedKey } from './instruments.js';
 
 // What saxes says of a character that XML does not allow where it stands.
 const DISALLOWED = 'disallowed character';
@@ -86,6 +89,8 @@ function scoreReader(source, wantNotes, what, scaledPart) {
     marks: [],
     scaled: [],
     notes: wantNotes ? [] : null,
+    partList: wantNotes ? [] : null,
+    dynamics: wantNotes ? [] : null,
     written: { words: [], fermatas: [], barlines: [], lastNote: null },
   };
   const titles = { work: null, movement: null, credit: null };
@@ -135,6 +140,7 @@ function scoreReader(source, wantNotes, what, scaledPart) {
       divisions: null,
       time: null,
       transpose: 0,
+      unpitched: false,
     };
     result.parts.push(part);
   }
@@ -239,6 +245,7 @@ function scoreReader(source, wantNotes, what, scaledPart) {
 
   function openItem(name, node) {
     item = { name, start: -1, duration: null, grace: false, chord: false, rest: false, fermata: false, children: 0, data: null, tone: null, opened: parser.position };
+    if (wantNotes && name === 'note') item.dynamics = node.attributes.dynamics ?? null;
     if (part.index === 0 || part.index === scaledPart || name === 'direction' || name === 'sound' || name === 'backup' || name === 'forward')
       item.start = tagStart(here());
     if (name === 'direction') item.data = openDirection(item.start);
@@ -265,7 +272,7 @@ function scoreReader(source, wantNotes, what, scaledPart) {
         if (item.grace) break;
         const length = span('note', item.duration);
         const onset = item.chord ? m.chordStart : m.position;
-        if (wantNotes && item.tone) keepNote(item.tone, onset, length);
+        if (wantNotes && item.tone) keepNote(item.tone, onset, length, item.dynamics);
         if (item.fermata || !item.rest) noteWritten(onset, item.fermata, item.rest);
         if (item.chord) {
           m.length = Math.max(m.length, m.chordStart + length);
@@ -291,6 +298,7 @@ function scoreReader(source, wantNotes, what, scaledPart) {
         item.data.end = end;
         const mark = readTempoMark(item.data, m.position, part.divisions ?? 1, part.unit);
         if (name === 'direction') directionWritten(item.data, mark);
+        if (wantNotes) dynamicsWritten(item.data);
         if (mark) {
           mark.part = part.id;
           mark.partIndex = part.index;
@@ -395,6 +403,8 @@ function scoreReader(source, wantNotes, what, scaledPart) {
       openSoundChild(data.sound, name, node);
     } else if (level === 3 && data.current && data.current.name === 'metronome' && parentIs('metronome')) {
       data.current.parts.push({ name, from: capture === null ? 0 : capture.length, text: '' });
+    } else if (wantNotes && level === 3 && data.current && data.current.name === 'dynamics' && parentIs('dynamics')) {
+      data.current.parts.push({ name });
     }
   }
 
@@ -461,7 +471,8 @@ function scoreReader(source, wantNotes, what, scaledPart) {
       return;
     }
     if (part === null) {
-      if (depth === 3 && stack[1] === 'work' && name === 'work-title' && titles.work === null) startCapture();
+      if (wantNotes && stack[1] === 'part-list') openPartListChild(name, node);
+      else if (depth === 3 && stack[1] === 'work' && name === 'work-title' && titles.work === null) startCapture();
       else if (depth === 3 && stack[1] === 'credit' && (name === 'credit-type' || name === 'credit-words')) startCapture();
       return;
     }
@@ -474,7 +485,7 @@ function scoreReader(source, wantNotes, what, scaledPart) {
       openItem(name, node);
     } else if (item !== null) {
       if (depth === ITEM_DEPTH + 1) openItemChild(name, node);
-      else if (wantNotes && item.name === 'note' && depth === ITEM_DEPTH + 2 && stack[ITEM_DEPTH] === 'pitch') startCapture();
+      else if (wantNotes && item.name === 'note' && depth === ITEM_DEPTH + 2 && (stack[ITEM_DEPTH] === 'pitch' || stack[ITEM_DEPTH] === 'unpitched')) startCapture();
       else if (item.name === 'attributes' && depth === ITEM_DEPTH + 2 && stack[ITEM_DEPTH] === 'time') openTimeChild(name);
       else if (item.name === 'attributes' && depth === ITEM_DEPTH + 2 && stack[ITEM_DEPTH] === 'transpose' && item.data.transpose) startCapture();
       if (name === 'fermata' && ((item.name === 'note' && depth === ITEM_DEPTH + 2 && stack[ITEM_DEPTH] === 'notations') || (item.name === 'barline' && depth === ITEM_DEPTH + 1))) item.fermata = true;
@@ -562,6 +573,7 @@ function scoreReader(source, wantNotes, what, scaledPart) {
     } else if (part !== null) {
       if (depth === 2) closePart();
     } else {
+      if (wantNotes && stack[1] === 'part-list') closePartListChild(name);
       closeTitle(name);
     }
     stack.pop();
@@ -581,9 +593,11 @@ function scoreReader(source, wantNotes, what, scaledPart) {
 
   // A note's pitch, ties, voice and staff, as its children give them.
   function openNoteChild(name, node) {
-    if (!item.tone) item.tone = { step: null, alter: 0, octave: null, pitched: false, cue: false, tieStart: false, tieStop: false, voice: null, staff: null };
+    if (!item.tone) item.tone = { step: null, alter: 0, octave: null, pitched: false, unpitched: false, instrument: null, cue: false, tieStart: false, tieStop: false, voice: null, staff: null };
     const tone = item.tone;
     if (name === 'pitch') tone.pitched = true;
+    else if (name === 'unpitched') tone.unpitched = true;
+    else if (name === 'instrument') tone.instrument ??= node.attributes.id ?? null;
     else if (name === 'cue') tone.cue = true;
     else if (name === 'tie') {
       if (node.attributes.type === 'start') tone.tieStart = true;
@@ -594,11 +608,11 @@ function scoreReader(source, wantNotes, what, scaledPart) {
   function closeNoteChild(name) {
     const tone = item.tone;
     if (!tone || captureDepth !== depth) return;
-    if (depth === ITEM_DEPTH + 2 && stack[ITEM_DEPTH] === 'pitch') {
+    if (depth === ITEM_DEPTH + 2 && (stack[ITEM_DEPTH] === 'pitch' || stack[ITEM_DEPTH] === 'unpitched')) {
       const text = endCapture().trim();
-      if (name === 'step') tone.step = text;
+      if (name === 'step' || name === 'display-step') tone.step = text;
       else if (name === 'alter') tone.alter = Number(text) || 0;
-      else if (name === 'octave') tone.octave = wholeNumber(text);
+      else if (name === 'octave' || name === 'display-octave') tone.octave = wholeNumber(text);
     } else if (depth === ITEM_DEPTH + 1 && (name === 'voice' || name === 'staff')) {
       tone[name] = endCapture().trim();
     }
@@ -606,21 +620,70 @@ function scoreReader(source, wantNotes, what, scaledPart) {
 
   const STEP_SEMITONES = { C: 0, D: 2, E: 4, F: 5, G: 7, A: 9, B: 11 };
 
-  // A sounding note (pitched, not a cue) of the measure being read, its
-  // onset and length in ticks, its pitch as a MIDI note number.
-  function keepNote(tone, onset, length) {
-    if (!tone.pitched || tone.cue || !(tone.step in STEP_SEMITONES) || tone.octave === null) return;
+  // A sounding note (pitched or unpitched, not a cue) of the measure being
+  // read, its onset and length in ticks, its pitch as a MIDI note number:
+  // an unpitched note's is its instrument's MIDI key, else the pitch of
+  // where it is written on the staff. `dynamics` is its own loudness, as a
+  // percentage of forte, if it says one.
+  function keepNote(tone, onset, length, dynamics) {
+    if (!(tone.pitched || tone.unpitched) || tone.cue) return;
+    const written = tone.step in STEP_SEMITONES && tone.octave !== null ? 12 * (tone.octave + 1) + STEP_SEMITONES[tone.step] + Math.round(tone.alter) : null;
+    const pitch = tone.unpitched ? (unpitchedKey(result.partList, part.id, tone.instrument) ?? written) : written === null ? null : written + part.transpose;
+    if (pitch === null) return;
+    if (tone.unpitched) part.unpitched = true;
     result.notes.push({
       part: part.index,
       measure: part.walk.length + 1,
       onset: toTicks(onset, part.unit),
       duration: toTicks(onset + length, part.unit) - toTicks(onset, part.unit),
-      pitch: 12 * (tone.octave + 1) + STEP_SEMITONES[tone.step] + Math.round(tone.alter) + part.transpose,
+      pitch,
+      dynamics,
       tieStart: tone.tieStart,
       tieStop: tone.tieStop,
       voice: tone.voice,
       staff: tone.staff,
     });
+  }
+
+  // ---- the part list's instruments: only with the notes ------------------
+
+  // What a <midi-instrument> says, each as written.
+  const MIDI_FIELDS = new Set(['midi-channel', 'midi-program', 'volume', 'pan', 'midi-unpitched']);
+
+  // Inside <part-list>: each <score-part>, its name, its <score-instrument>s
+  // and its <midi-instrument>s.
+  function openPartListChild(name, node) {
+    const list = result.partList;
+    const current = list[list.length - 1];
+    if (depth === 3 && name === 'score-part') list.push({ id: node.attributes.id ?? '', name: '', instruments: [], midi: [] });
+    if (!current || depth === 3 || stack[2] !== 'score-part' || capture !== null) return;
+    if (depth === 4 && name === 'part-name') startCapture();
+    else if (depth === 4 && name === 'score-instrument') current.instruments.push({ id: node.attributes.id ?? '', name: '' });
+    else if (depth === 4 && name === 'midi-instrument') current.midi.push({ id: node.attributes.id ?? '' });
+    else if (depth === 5 && stack[3] === 'score-instrument' && name === 'instrument-name') startCapture();
+    else if (depth === 5 && stack[3] === 'midi-instrument' && MIDI_FIELDS.has(name)) startCapture();
+  }
+
+  function closePartListChild(name) {
+    if (captureDepth !== depth) return;
+    const current = result.partList[result.partList.length - 1];
+    const text = endCapture().trim();
+    if (depth === 4) current.name = text;
+    else if (stack[3] === 'score-instrument') current.instruments[current.instruments.length - 1].name = text;
+    else current.midi[current.midi.length - 1][name] = text;
+  }
+
+  // ---- the dynamics, for the notes' loudness: only with the notes ---------
+
+  // A direction's dynamics marks and its sound's dynamics (a percentage of
+  // forte), or a standalone sound's, at the place it takes effect.
+  function dynamicsWritten(data) {
+    const sound = data.kind === 'sound' ? data : data.sound;
+    const percent = sound ? sound.attributes.dynamics ?? null : null;
+    const marks = data.kind === 'direction' ? data.types.filter((type) => type.name === 'dynamics').flatMap((type) => type.parts.map((mark) => mark.name)) : [];
+    if (percent === null && !marks.length) return;
+    const position = directionPosition(data, measure.position, part.divisions ?? 1, part.unit);
+    result.dynamics.push({ part: part.index, measure: part.walk.length + 1, position, percent, marks });
   }
 
   function closeItemChild(name) {
