@@ -204,7 +204,11 @@ test("the score drawn on the page", async (t) => {
       assert.deepEqual(boxes.map((box) => box.measure), [3, 4, 5, 6]);
       for (const box of boxes) {
         assert.equal(box.measureId, map[box.measure - 1], `the box of measure ${box.measure} is in that measure`);
-        assert.deepEqual([box.x, box.y, box.width, box.height], [box.hit.x, box.hit.y, box.hit.width, box.hit.height]);
+        // As wide as the measure's hit area; as high as its staves, which lie
+        // within the system's band that the hit area spans.
+        assert.deepEqual([box.x, box.width], [box.hit.x, box.hit.width]);
+        assert.ok(box.y >= box.hit.y && box.y + box.height <= box.hit.y + box.hit.height, `measure ${box.measure}'s shading is within its system's band`);
+        assert.ok(box.height > 0, `measure ${box.measure}'s shading has a height`);
       }
     });
   });

@@ -24,7 +24,7 @@ async function withPage(work) {
 }
 
 // Every drawn system and what follows it, in screen pixels: the system's
-// box and its measures' x extents by the page's map, and the lane, if the
+// box and its measures' staves' extents by the page's map, and the lane, if the
 // next element is one: its frame, its measure stretches, its region's
 // boxes, its scale and its dots.
 function systemsAndLanes(page) {
@@ -34,6 +34,10 @@ function systemsAndLanes(page) {
       const r = element.getBoundingClientRect();
       return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
     };
+    const stavesSpan = (measure) => {
+      const lines = [...measure.querySelectorAll(":scope > g.staff > path")].map(span);
+      return { left: Math.min(...lines.map((r) => r.left)), right: Math.max(...lines.map((r) => r.right)), top: Math.min(...lines.map((r) => r.top)), bottom: Math.max(...lines.map((r) => r.bottom)) };
+    };
     const systems = [];
     for (const holder of document.querySelectorAll(".music-page[data-drawn]")) {
       for (const system of holder.querySelectorAll("g.system")) {
@@ -41,7 +45,9 @@ function systemsAndLanes(page) {
         systems.push({
           page: Number(holder.dataset.page),
           box: span(system),
-          measures: [...system.querySelectorAll("g.measure")].map((measure) => ({ measure: map.indexOf(measure.id) + 1, ...span(measure) })),
+          // A measure's extent is its staves': its own box holds the slurs
+          // and ties it starts, which run on into the next measures.
+          measures: [...system.querySelectorAll("g.measure")].map((measure) => ({ measure: map.indexOf(measure.id) + 1, ...stavesSpan(measure) })),
           shaded: [...system.querySelectorAll("rect.selected")].map((rect) => ({ measure: Number(rect.dataset.measure), ...span(rect) })),
           lanes: holder.querySelectorAll("g.tempo-lane").length,
           lane: lane && {
@@ -119,7 +125,7 @@ test("the tempo lanes under the drawn systems", async (t) => {
     });
   });
 
-  await t.test("Fugue_1, 3 to 6: each lane's measure stretches are its system's measures' x extents", async () => {
+  await t.test("Fugue_1, 3 to 6: each lane's measure stretches are its system's measures' staves' x extents", async () => {
     await withPage(async ({ page }) => {
       for (const [i, system] of (await rampedFugue(page)).entries()) {
         const { stretches } = system.lane;

@@ -4,6 +4,7 @@
 // turns clicks, drags and keys into a selection (./selection.js).
 import { measureMap, noteTicks } from "./music-map.js";
 import { describeSelection, extend, select, shadedParts, step, wholeMeasure } from "./selection.js";
+import { stavesExtent } from "./staves.js";
 
 const SVG = "http://www.w3.org/2000/svg";
 
@@ -260,14 +261,16 @@ export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => 
   }
 
   // A click anywhere in a measure's box chooses it, not only on its ink.
-  // A measure's area: its own width, and the height of its system, so that
-  // every measure of a system is shaded and hit alike, whatever its notes
-  // reach.
+  // A measure's area: the width of its own staves (its bounding box holds
+  // the slurs and ties it starts, which run on into the next measures), and
+  // the height of its system, so that every measure of a system is hit
+  // alike, whatever its notes reach. Its staves: from the top line of the
+  // first to the bottom line of the last, what the shading covers.
   function measureArea(measure) {
-    const box = measure.getBBox();
+    const staves = stavesExtent(measure) ?? measure.getBBox();
     const system = measure.closest("g.system");
-    const band = system ? system.getBBox() : box;
-    return { x: box.x, y: band.y, width: box.width, height: band.height };
+    const band = system ? system.getBBox() : staves;
+    return { x: staves.x, y: band.y, width: staves.width, height: band.height, staves };
   }
 
   function addHitAreas(holder) {
@@ -280,7 +283,7 @@ export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => 
     }
   }
 
-  // A rectangle per selected measure drawn on this page, over its system's
+  // A rectangle per selected measure drawn on this page, over its own
   // staves, cut by time at a start or an end inside it.
   function shade(holder) {
     for (const old of holder.querySelectorAll("rect.selected")) old.remove();
@@ -293,9 +296,9 @@ export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => 
       rect.setAttribute("class", "selected");
       rect.dataset.measure = String(part.measure);
       rect.setAttribute("x", String(box.x + box.width * part.left));
-      rect.setAttribute("y", String(box.y));
+      rect.setAttribute("y", String(box.staves.y));
       rect.setAttribute("width", String(box.width * (part.right - part.left)));
-      rect.setAttribute("height", String(box.height));
+      rect.setAttribute("height", String(box.staves.height));
       measure.querySelector("rect.hit").after(rect);
     }
   }

@@ -1,7 +1,7 @@
 // The tempo under each system of the drawn score: a lane with the tempo
 // before (dashed grey) and after (blue) the ramp, in beats per minute of the
 // start tempo's beat, over the system's own measures, each measure's stretch
-// of the lane under that measure's drawn extent, the region shaded as on
+// of the lane under that measure's staves, the region shaded as on
 // the staves. Within a measure the lane's x is linear in the adapter's
 // ticks.
 //
@@ -11,6 +11,7 @@
 // and a lane lies in the same coordinates as its system's measures.
 import { tempoSeries } from "./plot.js";
 import { shadedParts } from "../music/selection.js";
+import { stavesExtent } from "../music/staves.js";
 import { measureStarts } from "./timeline.js";
 
 const SVG = "http://www.w3.org/2000/svg";
@@ -117,8 +118,10 @@ function makeRoom(doc, holder) {
   const systems = [...svg.querySelectorAll("g.system")];
   systems.forEach((system, k) => {
     const box = system.getBBox();
+    // A measure's stretch is its staves' width: its box also holds the
+    // slurs and ties it starts, which run on over the next measures.
     const measures = [...system.querySelectorAll("g.measure")].map((measure) => {
-      const b = measure.getBBox();
+      const b = stavesExtent(measure) ?? measure.getBBox();
       return { id: measure.id, x: b.x, width: b.width };
     });
     const own = system.getAttribute("transform");
