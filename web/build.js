@@ -9,15 +9,23 @@
 // package (its wasm inside), so Verovio stays a file that can be replaced
 // alone and is never part of app.js.
 //
-//   node web/build.js [--wasm FILE] [--out FOLDER]
+// With --if-changed it builds only when a file the last build read or wrote
+// has changed since (stamp.js), and says so when it reuses the page.
+//
+//   node web/build.js [--wasm FILE] [--out FOLDER] [--if-changed]
 import { build } from "esbuild";
-import { copyFile, mkdir, readFile } from "node:fs/promises";
+import { mkdir } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { parseArgs } from "node:util";
+import { metafileInputs, readsRecorded, upToDate, writeStamp } from "./stamp.js";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, "..");
+// Every file the build reads or copies in is noted as an input of the page.
+const reads = readsRecorded();
+const { copyFile, readFile } = reads;
 
 // The engine, as the adapter's package ships it.
 const require = createRequire(join(here, "package.json"));
@@ -43,8 +51,11 @@ function embedWasm(wasmPath) {
 }
 
 export async function buildPage({ wasm = DEFAULT_WASM, out = DEFAULT_OUT } = {}) {
+  const started = Date.now();
   await mkdir(out, { recursive: true });
-  await build({
+  reads.files.clear();
+  const app = await build({
+    metafile: true,
     entryPoints: [join(here, "src", "app.js")],
     bundle: true,
     format: "iife",
@@ -55,7 +66,8 @@ export async function buildPage({ wasm = DEFAULT_WASM, out = DEFAULT_OUT } = {})
     legalComments: "none",
     logLevel: "warning",
   });
-  await build({
+  const worker = await build({
+    metafile: true,
     entryPoints: [join(here, "src", "music", "render-worker.js")],
     bundle: true,
     format: "iife",
@@ -68,15 +80,50 @@ export async function buildPage({ wasm = DEFAULT_WASM, out = DEFAULT_OUT } = {})
   const verovio = require.resolve("verovio");
   await copyFile(join(dirname(verovio), VEROVIO_FILE), join(out, VEROVIO_FILE));
   for (const file of ["index.html", "style.css"]) await copyFile(join(here, "src", file), join(out, file));
+  const inputs = [...metafileInputs(app.metafile), ...metafileInputs(worker.metafile), ...reads.files];
+  inputs.push(...(await builderSources()), join(repo, "package-lock.json"));
+  await writeStamp(out, { options: { wasm: resolve(wasm) }, inputs, outputs: PAGE_FILES.map((file) => join(out, file)), started });
   return out;
 }
 
+// build.js and the modules of ours it runs: a change to the builder is a
+// change to the page. esbuild finds them as it would bundle build.js.
+async function builderSources() {
+  const { metafile } = await build({
+    entryPoints: [fileURLToPath(import.meta.url)],
+    bundle: true,
+    write: false,
+    metafile: true,
+    platform: "node",
+    format: "esm",
+    packages: "external",
+    logLevel: "silent",
+  });
+  return metafileInputs(metafile);
+}
+
+// Builds the page unless the one in `out` was built with the same options
+// from the inputs as they are now; says whether it built.
+export async function buildPageIfChanged({ wasm = DEFAULT_WASM, out = DEFAULT_OUT } = {}) {
+  if (await upToDate(out, { wasm: resolve(wasm) })) return { out, built: false };
+  return { out: await buildPage({ wasm, out }), built: true };
+}
+
+const USAGE = "usage: node web/build.js [--wasm FILE] [--out FOLDER] [--if-changed]";
+
+function readOptions(args) {
+  const options = { wasm: { type: "string" }, out: { type: "string" }, "if-changed": { type: "boolean" } };
+  try {
+    return parseArgs({ args, options, strict: true }).values;
+  } catch (error) {
+    console.error(`${error.message.split("\n")[0]}\n${USAGE}`);
+    process.exit(2);
+  }
+}
+
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const args = process.argv.slice(2);
-  const option = (name, fallback) => {
-    const at = args.indexOf(name);
-    return at >= 0 ? resolve(args[at + 1]) : fallback;
-  };
-  const out = await buildPage({ wasm: option("--wasm", DEFAULT_WASM), out: option("--out", DEFAULT_OUT) });
-  console.log(`Built the page into ${out}`);
+  const values = readOptions(process.argv.slice(2));
+  const choices = { wasm: resolve(values.wasm ?? DEFAULT_WASM), out: resolve(values.out ?? DEFAULT_OUT) };
+  const { out, built } = values["if-changed"] ? await buildPageIfChanged(choices) : { out: await buildPage(choices), built: true };
+  console.log(built ? `Built the page into ${out}` : "The page is up to date; not rebuilt.");
 }
