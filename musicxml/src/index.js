@@ -30,15 +30,17 @@ import { hiddenMarksAfter, settleAfterRecords } from './score/after-region.js';
 import { copyScore as copyScoreDocument, editScore, instrumentsOfScore, notesOfScore, openingPieces, openScoreDocument, scaledNumbers, scoreFilePieces, settleScore } from './score/document.js';
 import { removalEdits } from './score/removal.js';
 import { windowPieces } from './score/window.js';
-import { mapRow, marksAfter, timeOrder } from './score/tempo-map.js';
+import { mapRow, marksAfter, tempoMap, timeOrder } from './score/tempo-map.js';
 import { planTempoRecords, tempoPlanEdits } from './score/writing.js';
+import { midiFileOf } from './midi/score-midi.js';
 import { planWrittenTempo } from './written/plan.js';
 import { repeatsOf } from './written/repeats.js';
 import { TICKS_PER_QUARTER, bpmFromHostTempo } from './ticks.js';
 
 export { loadEngine } from './engine/binding.js';
 export { REFUSALS, isRefusal } from './refusals.js';
-export { tempoMap } from './score/tempo-map.js';
+export { tempoMap };
+
 export { VOCABULARY } from './vocabulary.js';
 export * as dialogTexts from './dialog-texts.js';
 export * as units from './ticks.js';
@@ -112,6 +114,29 @@ export function scoreNotes(score) {
  */
 export function scoreInstruments(score) {
   return instrumentsOfScore(score);
+}
+
+/**
+ * The score as a Standard MIDI File (type 1), its bytes: a track of the
+ * tempo map, each tempo mark at its own position, and a track for each
+ * part, on its instrument (as scoreInstruments gives it), with its notes
+ * at their velocities; the repeats and endings played out. `from` and `to`
+ * (measure indexes from 1) play those measures alone; without them, the
+ * whole score. Refuses a measure not in the score, and a `from` after `to`.
+ */
+export function scoreMidi(score, { from, to } = {}) {
+  settleScore(score);
+  const last = score.measures.length;
+  const range = rules.region(score.measures, { index: from ?? 1 }, { index: to ?? last, end: true });
+  const notes = notesOfScore(score);
+  return midiFileOf({
+    title: score.title,
+    measures: score.measures,
+    barlines: score.written.barlines,
+    tempoRows: tempoMap(score),
+    notes,
+    instruments: instrumentsOfScore(score),
+  }, range.startMeasure, range.endMeasure);
 }
 
 function checkRegion(score, region) {

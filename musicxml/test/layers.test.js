@@ -20,12 +20,13 @@ const LAYERS = {
   score: { folder: 'score', reaches: ['base', 'archive'] },
   rules: { files: ['rules.js'], reaches: ['base', 'engine'] },
   written: { folder: 'written', reaches: ['base', 'engine', 'score', 'rules'] },
-  facade: { files: ['index.js'], reaches: ['base', 'archive', 'engine', 'score', 'rules', 'written'] },
+  midi: { folder: 'midi', reaches: ['base'] },
+  facade: { files: ['index.js'], reaches: ['base', 'archive', 'engine', 'score', 'rules', 'written', 'midi'] },
   command: { folder: 'command', reaches: ['base', 'facade'], node: true },
 };
 // What outside the adapter it may take: its packages, and the generated
 // constants beside it.
-const PACKAGES = new Set(['saxes', 'fflate']);
+const PACKAGES = new Set(['saxes', 'fflate', 'midi-file']);
 
 function modulesIn(folder) {
   return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {

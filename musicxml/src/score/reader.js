@@ -251,7 +251,7 @@ function scoreReader(source, wantNotes, what, scaledPart) {
     if (name === 'direction') item.data = openDirection(item.start);
     else if (name === 'sound') item.data = openSound(node, item.start);
     else if (name === 'attributes') item.data = { divisions: null, beats: [], beatTypes: [], time: false, senza: false, transpose: null };
-    else if (name === 'barline') item.data = { location: node.attributes.location ?? 'right', style: null, repeat: null, endings: [] };
+    else if (name === 'barline') item.data = { location: node.attributes.location ?? 'right', style: null, repeat: null, times: null, endings: [] };
     if (name === 'note' && part.index === scaledPart && (node.attributes.attack !== undefined || node.attributes.release !== undefined))
       scaleAttributes(item.start, here(), ['attack', 'release']);
   }
@@ -515,7 +515,10 @@ function scoreReader(source, wantNotes, what, scaledPart) {
         if (item.name === 'barline') startCapture();
         break;
       case 'repeat':
-        if (item.name === 'barline') item.data.repeat = node.attributes.direction ?? null;
+        if (item.name === 'barline') {
+          item.data.repeat = node.attributes.direction ?? null;
+          item.data.times = node.attributes.times ?? null;
+        }
         break;
       case 'ending':
         if (item.name === 'barline') item.data.endings.push({ number: node.attributes.number ?? '', type: node.attributes.type ?? null });
