@@ -7,7 +7,8 @@
 // The score is drawn by Verovio in a worker: render-worker.js, a bundle of
 // its own, loads verovio-toolkit-wasm.js, copied as it is from Verovio's
 // package (its wasm inside), so Verovio stays a file that can be replaced
-// alone and is never part of app.js.
+// alone and is never part of app.js. Its text font, which draws the note
+// of a metronome mark, is a file beside the page too (font.js).
 //
 // With --if-changed it builds only when a file the last build read or wrote
 // has changed since (stamp.js), and says so when it reuses the page.
@@ -18,6 +19,7 @@ import { mkdir } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { TEXT_FONT, writeTextFont } from "./font.js";
 import { parseArgs } from "node:util";
 import { metafileInputs, readsRecorded, upToDate, writeStamp } from "./stamp.js";
 
@@ -34,7 +36,7 @@ export const DEFAULT_OUT = join(repo, "build", "web");
 // Verovio's toolkit with its wasm, one classic script.
 export const VEROVIO_FILE = "verovio-toolkit-wasm.js";
 // Every file of the built page; it loads nothing else.
-export const PAGE_FILES = ["index.html", "style.css", "app.js", "render-worker.js", VEROVIO_FILE];
+export const PAGE_FILES = ["index.html", "style.css", "app.js", "render-worker.js", VEROVIO_FILE, TEXT_FONT.file];
 
 // The engine's bytes come in as the module "ostrel-tempo-wasm".
 function embedWasm(wasmPath) {
@@ -79,6 +81,8 @@ export async function buildPage({ wasm = DEFAULT_WASM, out = DEFAULT_OUT } = {})
   });
   const verovio = require.resolve("verovio");
   await copyFile(join(dirname(verovio), VEROVIO_FILE), join(out, VEROVIO_FILE));
+  // Its text font, taken out of its own drawing and checked (font.js).
+  await writeTextFont(out, join(here, "package.json"));
   for (const file of ["index.html", "style.css"]) await copyFile(join(here, "src", file), join(out, file));
   const inputs = [...metafileInputs(app.metafile), ...metafileInputs(worker.metafile), ...reads.files];
   inputs.push(...(await builderSources()), join(repo, "package-lock.json"));
