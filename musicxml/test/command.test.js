@@ -97,7 +97,7 @@ const RUNS = [
   ['OUT is IN', ['ramp', '@good.musicxml', '@good.musicxml', ...RAMP], { 'good.musicxml': GOOD }, 2, 'stderr', /OUT is IN \(\S*good\.musicxml\); the command never overwrites its input unless asked: give --in-place and no OUT/],
 
   // The command line itself.
-  ['no command', [], {}, 2, 'stderr', usage(/^ostrel-tempo: no command given: valid commands are ramp, remove, show, words and realize/)],
+  ['no command', [], {}, 2, 'stderr', usage(/^ostrel-tempo: no command given: valid commands are ramp, remove, show, words, realize and midi/)],
   ['an unknown command', ['stretch', 'a'], {}, 2, 'stderr', usage(/unknown command "stretch"/)],
   ['one file for a ramp', ['ramp', 'a.xml', ...RAMP], {}, 2, 'stderr', usage(/ramp takes IN and OUT, but 1 file name was given/)],
   ['three files', ['show', 'a.xml', 'b.xml', 'c.xml'], {}, 2, 'stderr', usage(/show takes IN, but 3 file names were given/)],

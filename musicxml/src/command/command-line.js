@@ -21,11 +21,15 @@ export const USAGE = `usage:
   ostrel-tempo words IN... [--json] [--factor TERM=F,...] [--only M,...] [--shape SHAPE] [--out-dir DIR]
   ostrel-tempo realize IN OUT [--factor TERM=F,...] [--only M,...] [--shape SHAPE] [--json]
   ostrel-tempo realize IN... --out-dir DIR [...]
+  ostrel-tempo midi IN OUT.mid [--from M] [--to M]
 
 Lays a smooth accelerando or ritardando into a MusicXML score's tempo (ramp),
 takes the tempo out of a region (remove), or prints the tempo map (show).
 words lists the tempo the score writes in words (rit., accel., a tempo...)
 and how each would be laid; realize lays every one of them, in one pass.
+midi writes the score as a Standard MIDI File that plays it as written: each
+tempo mark where it stands (so a ramp plays as it is laid), each part on its
+instrument, the dynamics, the repeats and endings played out.
 IN is a .musicxml, .xml or .mxl file; OUT's name chooses the format written:
 .mxl a compressed archive, .musicxml or .xml plain MusicXML.
 
@@ -35,6 +39,8 @@ IN is a .musicxml, .xml or .mxl file; OUT's name chooses the format written:
                         (--to 4 is --to 4:end)
                         P is a tick (a quarter being ${TICKS_PER_QUARTER} ticks) or a beat of
                         the measure's time signature: beat1, beat2.5
+                        midi: measures M to M alone (the whole score unless
+                        given), from the tempo in force at the first
   --start NOTE=BPM      the start tempo; NOTE is ${NOTE_NAMES.slice(0, -1).join(', ')} or
                         ${NOTE_NAMES.at(-1)}, optionally dotted- (dotted-8th=90); BPM ${TEMPO_MIN_BPM} to ${TEMPO_MAX_BPM}
   --stop NOTE=BPM       the stop tempo
@@ -108,9 +114,12 @@ const COMMANDS = {
   show: ['json', 'quiet'],
   words: ['factor', 'only', 'shape', 'json', 'out-dir', 'jobs', 'quiet'],
   realize: ['factor', 'only', 'shape', 'json', 'out-dir', 'jobs', 'in-place', 'quiet'],
+  midi: ['from', 'to', 'quiet'],
 };
 const COMMAND_NAMES = Object.keys(COMMANDS);
-const REQUIRED = { ramp: ['from', 'to', 'start', 'stop'], remove: ['from', 'to'], show: [], words: [], realize: [] };
+const REQUIRED = { ramp: ['from', 'to', 'start', 'stop'], remove: ['from', 'to'], show: [], words: [], realize: [], midi: [] };
+// The names a MIDI file takes.
+export const MIDI_EXTENSIONS = ['.mid', '.midi'];
 // The options' names in what parseCommandLine gives.
 const KEYS = { 'drop-text': 'dropText', 'in-place': 'inPlace', 'out-dir': 'outDir' };
 // The commands that take several INs.
@@ -217,9 +226,22 @@ function checkFiles(command, files, options) {
   }
   for (const name of REQUIRED[command])
     if (options[name] === undefined) usageError(`${command} needs --${name}; valid forms: --${name} ${OPTIONS[name].forms}`);
+  if (command === 'midi') return midiFiles(files, options);
   if (wanted === 2 && !formatOfName(files[1]))
     refuseCommandLine(`OUT "${files[1]}" names no format of score: its name must end in ${OUTPUT_EXTENSIONS.slice(0, -1).join(', ')} or ${OUTPUT_EXTENSIONS.at(-1)} (.mxl writes a compressed archive, the others plain MusicXML)`);
   return { command, input: files[0], inputs: [files[0]], output: wanted === 1 ? files[0] : files[1], options };
+}
+
+// midi IN OUT.mid: OUT a MIDI file's name, and --from and --to measures
+// alone, without a position.
+function midiFiles(files, options) {
+  const out = String(files[1]);
+  if (!MIDI_EXTENSIONS.some((extension) => out.toLowerCase().endsWith(extension)) || out.length <= 4)
+    refuseCommandLine(`OUT "${files[1]}" names no MIDI file: its name must end in ${MIDI_EXTENSIONS.join(' or ')}`);
+  for (const option of ['from', 'to'])
+    if (options[option] !== undefined && String(options[option]).includes(':'))
+      usageError(`midi --${option} "${options[option]}" names a position; midi plays whole measures: --${option} M, M a measure as the score numbers it (#N for the N-th)`);
+  return { command: 'midi', input: files[0], inputs: [files[0]], output: files[1], options };
 }
 
 // words IN..., or realize IN... --out-dir DIR: one IN at least, no OUT.

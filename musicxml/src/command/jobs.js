@@ -9,8 +9,9 @@ import { fileURLToPath } from 'node:url';
 import { asCommandLine, refuseFile } from './failures.js';
 import { checkOutput, readInput, readPermissions, writeAtomically } from './files.js';
 import { readAfterAction, readFactors, readOnly, readRegion, readShape, readTempo } from './grammar.js';
-import { loadEngine, openScore, rampRegion, realizeWrittenTempo, regionRepeats, removeRegion, rules, scoreBytes, tempoMap, writtenTempo } from '../index.js';
+import { loadEngine, openScore, rampRegion, realizeWrittenTempo, regionRepeats, removeRegion, rules, scoreBytes, scoreMidi, tempoMap, writtenTempo } from '../index.js';
 import { formatOfName, rootFileName } from './output-format.js';
+import { describeMidi } from './midi-report.js';
 import { describeRamp, describeRemoval, formatTempoMap, tempoMapJson } from './report.js';
 import { describeRealized, describeRepeats, formatWrittenTempo, writtenTempoJson } from './written-report.js';
 
@@ -50,9 +51,9 @@ export function writtenOptions(options) {
   };
 }
 
-function openInput(input, reporter) {
+function openInput(input, reporter, notes = false) {
   const reading = reporter.start(`reading ${input}`);
-  const score = openScore(readInput(input), basename(input), { onProgress: reading.update });
+  const score = openScore(readInput(input), basename(input), { onProgress: reading.update, notes });
   reading.end();
   return score;
 }
@@ -121,6 +122,21 @@ const JOBS = {
     if (!job.output) return text;
     await writeAtomically(job.output, [new TextEncoder().encode(text)], { newPermissions: readPermissions(job.input) });
     return `${rows.length} instruction${rows.length === 1 ? '' : 's'} of ${job.input} written to ${job.output}\n`;
+  },
+
+  async midi(job, engine, reporter) {
+    const { input, output, options } = job;
+    checkOutput(output);
+    // Read with the notes at once: one reading of the file.
+    const score = openInput(input, reporter, true);
+    const range = readRegion(score.measures, options.from ?? '#1', options.to ?? `#${score.measures.length}`);
+    const working = reporter.start('making the MIDI file');
+    const bytes = scoreMidi(score, { from: range.startMeasure, to: range.endMeasure });
+    working.end();
+    const writing = reporter.start(`writing ${output}`);
+    await writeAtomically(output, [bytes], { newPermissions: readPermissions(input), onProgress: writing.update });
+    writing.end();
+    return describeMidi(score, range, output);
   },
 
   async realize(job, engine, reporter) {

@@ -29,6 +29,8 @@ function sameFile(a, b) {
 
 // Commands that write no score of their own to OUT.
 const READS_ONLY = new Set(['show', 'words']);
+// Commands that need no tempo engine.
+const NO_ENGINE = new Set(['show', 'midi']);
 
 async function run(args, out, err, progress) {
   const request = asCommandLine(() => parseCommandLine(args));
@@ -43,7 +45,7 @@ async function run(args, out, err, progress) {
   const reporter = progress(options.quiet);
   // What needs no score is judged before the file is read: the tempi (the
   // same speed by the engine's values) and whether OUT can be written.
-  const engine = command === 'show' ? null : await readEngine();
+  const engine = NO_ENGINE.has(command) ? null : await readEngine();
   out.write(await runJob({ command, input, output: READS_ONLY.has(command) ? null : output, options }, engine, reporter));
   return 0;
 }
