@@ -158,12 +158,25 @@ test('repeats play out: the notes and the tempo marks of a repeated measure play
   assert.deepEqual(tempi(tracks[0]), [[4 * q, 666667], [12 * q, 666667]]);
 });
 
-test('a unison of two voices sounds the key anew and lets it go when the last note ends', () => {
-  const xml = scoreXml([[`${attributes(1)}${note(4, { type: 'whole' })}<backup><duration>4</duration></backup><forward><duration>1</duration></forward>${note(1)}${note(2, { type: 'half', step: 'D' })}`]]);
-  const { tracks } = readBack(scoreMidi(open(xml)));
-  const keyEvents = tracks[1].filter((e) => e.type === 'noteOn' || e.type === 'noteOff').map((e) => [e.tick, e.type, e.noteNumber]);
-  assert.deepEqual(keyEvents, [[0, 'noteOn', 60], [q, 'noteOff', 60], [q, 'noteOn', 60], [2 * q, 'noteOn', 62], [4 * q, 'noteOff', 60], [4 * q, 'noteOff', 62]]);
-});
+const UNISONS = [
+  {
+    name: 'a unison of two voices sounds the key anew and lets it go when the last note ends',
+    voices: `${note(4, { type: 'whole' })}<backup><duration>4</duration></backup><forward><duration>1</duration></forward>${note(1)}${note(2, { type: 'half', step: 'D' })}`,
+    events: [[0, 'noteOn', 60], [q, 'noteOff', 60], [q, 'noteOn', 60], [2 * q, 'noteOn', 62], [4 * q, 'noteOff', 60], [4 * q, 'noteOff', 62]],
+  },
+  {
+    name: 'two voices that strike one key together sound it once, as long as the longer',
+    voices: `${note(4, { type: 'whole' })}<backup><duration>4</duration></backup>${note(2, { type: 'half' })}${note(2, { type: 'half', step: 'D' })}`,
+    events: [[0, 'noteOn', 60], [2 * q, 'noteOn', 62], [4 * q, 'noteOff', 60], [4 * q, 'noteOff', 62]],
+  },
+];
+
+for (const row of UNISONS) {
+  test(row.name, () => {
+    const { tracks } = readBack(scoreMidi(open(scoreXml([[`${attributes(1)}${row.voices}`]]))));
+    assert.deepEqual(tracks[1].filter((e) => e.type === 'noteOn' || e.type === 'noteOff').map((e) => [e.tick, e.type, e.noteNumber]), row.events);
+  });
+}
 
 test('a tied note plays once, as long as its notes together', () => {
   const xml = scoreXml([[`${attributes(1)}${note(2, { type: 'half' })}${note(2, { type: 'half', extra: '<tie type="start"/>' })}`, `${note(1, { extra: '<tie type="stop"/>' })}${note(3, { type: 'half', step: 'E' })}`]]);

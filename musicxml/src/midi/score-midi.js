@@ -139,16 +139,20 @@ function noteEvents(notes, spans, channel) {
 }
 
 // A key sounds once at a time on its channel: a note that starts on a key
-// still sounding (a unison of two voices) sounds it anew, and the key is
-// let go when the last of its notes ends, not the first.
+// still sounding (a unison of two voices) sounds it anew, two that start
+// together sound it once, and the key is let go when the last of its notes
+// ends, not the first.
 function oneAtATime(events, channel) {
   const sounding = new Map();
+  const struck = new Map();
   const kept = [];
   for (const item of events) {
     const count = sounding.get(item.key) ?? 0;
     if (item.on) {
-      if (count > 0) kept.push({ tick: item.tick, event: { type: 'noteOff', channel, noteNumber: item.key, velocity: 0 } });
       sounding.set(item.key, count + 1);
+      if (count > 0 && struck.get(item.key) === item.tick) continue;
+      if (count > 0) kept.push({ tick: item.tick, event: { type: 'noteOff', channel, noteNumber: item.key, velocity: 0 } });
+      struck.set(item.key, item.tick);
       kept.push(item);
     } else {
       sounding.set(item.key, count - 1);
