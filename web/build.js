@@ -19,6 +19,7 @@ import { mkdir } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { SOUND_FONT_FILE, SYNTH_PROCESSOR_FILE } from "./src/sound/files.js";
 import { TEXT_FONT, writeTextFont } from "./font.js";
 import { parseArgs } from "node:util";
 import { metafileInputs, readsRecorded, upToDate, writeStamp } from "./stamp.js";
@@ -36,7 +37,23 @@ export const DEFAULT_OUT = join(repo, "build", "web");
 // Verovio's toolkit with its wasm, one classic script.
 export const VEROVIO_FILE = "verovio-toolkit-wasm.js";
 // Every file of the built page; it loads nothing else.
-export const PAGE_FILES = ["index.html", "style.css", "app.js", "render-worker.js", VEROVIO_FILE, TEXT_FONT.file];
+export const PAGE_FILES = ["index.html", "style.css", "app.js", "render-worker.js", VEROVIO_FILE, TEXT_FONT.file, SYNTH_PROCESSOR_FILE, SOUND_FONT_FILE];
+// The SoundFont of the score's instruments, from Debian's package
+// musescore-general-soundfont-small (MIT), which musescore3 installs.
+export const SOUND_FONT_SOURCE = join("/usr/share/sounds/sf3", SOUND_FONT_FILE);
+
+// The SoundFont synth's processor runs in an AudioWorklet, a file of its
+// own; the SoundFont is copied as Debian ships it.
+async function copySoundFiles(out) {
+  const processor = join(dirname(require.resolve("spessasynth_lib")), SYNTH_PROCESSOR_FILE);
+  await copyFile(processor, join(out, SYNTH_PROCESSOR_FILE));
+  try {
+    await copyFile(SOUND_FONT_SOURCE, join(out, SOUND_FONT_FILE));
+  } catch (error) {
+    if (error.code !== "ENOENT") throw error;
+    throw new Error(`${SOUND_FONT_SOURCE} is missing: scripts/setup installs it (Debian's musescore-general-soundfont-small, with musescore3)`);
+  }
+}
 
 // The engine's bytes come in as the module "ostrel-tempo-wasm".
 function embedWasm(wasmPath) {
@@ -84,6 +101,7 @@ export async function buildPage({ wasm = DEFAULT_WASM, out = DEFAULT_OUT } = {})
   // Its text font, taken out of its own drawing and checked (font.js).
   await writeTextFont(out, join(here, "package.json"));
   for (const file of ["index.html", "style.css"]) await copyFile(join(here, "src", file), join(out, file));
+  await copySoundFiles(out);
   const inputs = [...metafileInputs(app.metafile), ...metafileInputs(worker.metafile), ...reads.files];
   inputs.push(...(await builderSources()), join(repo, "package-lock.json"));
   await writeStamp(out, { options: { wasm: resolve(wasm) }, inputs, outputs: PAGE_FILES.map((file) => join(out, file)), started });

@@ -20,7 +20,12 @@ const TYPES = {
   ".png": "image/png",
   ".svg": "image/svg+xml",
   ".woff2": "font/woff2",
+  ".sf3": "application/octet-stream",
 };
+// The SoundFont is large and the same from one build to the next: the
+// browser keeps it and asks only whether it changed, by a tag of its size
+// and time. Nothing else is kept.
+const KEPT = new Set([".sf3"]);
 const METHODS = ["GET", "HEAD"];
 
 // The path a request names, decoded, or null when it names none: a target
@@ -51,6 +56,11 @@ async function fileIn(root, path) {
   }
 }
 
+async function entityTag(file) {
+  const found = await stat(file).catch(() => null);
+  return found && `"${found.size.toString(16)}-${Math.floor(found.mtimeMs).toString(16)}"`;
+}
+
 async function answer(root, request, response) {
   if (!METHODS.includes(request.method)) {
     response.writeHead(405, { Allow: METHODS.join(", ") }).end();
@@ -62,12 +72,18 @@ async function answer(root, request, response) {
     return;
   }
   const file = await fileIn(root, path);
+  const tag = file && KEPT.has(extname(file)) ? await entityTag(file) : null;
+  const caching = tag ? { "Cache-Control": "no-cache", ETag: tag } : { "Cache-Control": "no-store" };
+  if (tag && request.headers["if-none-match"] === tag) {
+    response.writeHead(304, caching).end();
+    return;
+  }
   const body = file && (await readFile(file).catch(() => null));
   if (!body) {
     response.writeHead(404).end();
     return;
   }
-  response.writeHead(200, { "Content-Type": TYPES[extname(file)], "Content-Length": body.length, "Cache-Control": "no-store" });
+  response.writeHead(200, { "Content-Type": TYPES[extname(file)], "Content-Length": body.length, ...caching });
   response.end(request.method === "HEAD" ? undefined : body);
 }
 

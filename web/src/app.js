@@ -6,6 +6,8 @@ import { NARROW_BELOW, drawPlot } from "./plot/plot.js";
 import { startPlayer } from "./sound/player.js";
 import { clickSchedule, listenedMeasures, noteSchedule } from "./sound/schedule.js";
 import { createSynth } from "./sound/synth.js";
+import { SOUND_FONT_FILE } from "./sound/files.js";
+import { instrumentPlayback, instrumentStore, loadingWords } from "./sound/instrument-sound.js";
 import { fillMeasureTable, fillMarkTable, downloadName } from "./form/score-view.js";
 import { createMusicView } from "./music/music-view.js";
 import { fieldsOf, selectionOfFields } from "./music/selection.js";
@@ -307,33 +309,54 @@ function listen(which) {
   }
   const region = page.engine.region(page.score, preview.choices);
   const map = which === "after" ? preview.after : page.score.tempo;
-  const sound = form.elements.listenSound.value;
+  // The score's instruments, the simple sound, or clicks.
+  const voice = form.elements.listenSound.value;
+  const sound = voice === "clicks" ? "clicks" : "notes";
   const played = sound === "clicks" ? clickTrack(which, region, map, preview.choices.start) : noteSchedule(page.score, map, page.engine.initialValue, region);
-  observer.notice("playback", { which, sound, events: played.events, measures: played.measures });
+  observer.notice("playback", { which, sound, voice, events: played.events, measures: played.measures });
   stopListening(null);
   const AudioContextClass = window.AudioContext || window.webkitAudioContext;
   if (!AudioContextClass) {
     $("status").textContent = "This browser cannot play sound.";
     return;
   }
-  const context = new AudioContextClass();
+  // The instruments' context is the page's, kept with the SoundFont in it.
+  const store = voice === "instruments" ? (page.instrumentStore ??= instrumentStore(AudioContextClass, { soundFont: setting(observer, "soundFont", SOUND_FONT_FILE) })) : null;
+  const context = store ? store.context() : new AudioContextClass();
   const synth = createSynth(context);
+  let said = "";
+  const tell = (more) => {
+    if (page.stopSound === stopSound) $("status").textContent = more ? `${said} ${more}` : said;
+  };
+  const instruments =
+    store &&
+    instrumentPlayback(store, {
+      events: played.events,
+      instruments: page.score.instruments,
+      simpleNote: synth.note,
+      onProgress: ({ loaded, total }) => tell(loadingWords.progress(loaded, total)),
+      onReady: () => tell(""),
+      onFailure: (error) => tell(loadingWords.failed(error)),
+    });
+  observer.notice("instruments", instruments);
   const player = startPlayer({
     clock: () => context.currentTime,
     events: played.events,
     measures: played.measures,
-    sound: sound === "clicks" ? synth.click : synth.note,
+    sound: sound === "clicks" ? synth.click : (instruments?.sound ?? synth.note),
     timers: { set: (callback, ms) => setInterval(callback, ms), clear: (id) => clearInterval(id) },
     onMeasure: (measure) => document.dispatchEvent(new CustomEvent("ostrel-sounding", { detail: { measure } })),
     onEnd: () => stopListening("Finished listening."),
   });
   observer.notice("player", player);
   page.listenButton = $(`listen-${which}`);
-  page.stopSound = () => {
+  const stopSound = () => {
     player.stop();
+    instruments?.stop();
     synth.close();
-    context.close();
+    if (!store) context.close();
   };
+  page.stopSound = stopSound;
   // Nothing to play ends at once.
   if (!player.stats().playing) {
     page.stopSound();
@@ -345,7 +368,8 @@ function listen(which) {
   const { first, last } = listenedMeasures(page.score.measures.length, region);
   const what = sound === "clicks" ? `${played.events.length} clicks` : `${played.events.length} notes`;
   const seconds = played.events.reduce((end, event) => Math.max(end, event.time + event.duration), 0);
-  $("status").textContent = `Playing ${what} ${which} the change, measures ${page.score.measures[first - 1].label} to ${page.score.measures[last - 1].label}, ${seconds.toFixed(1)} s.`;
+  said = `Playing ${what} ${which} the change, measures ${page.score.measures[first - 1].label} to ${page.score.measures[last - 1].label}, ${seconds.toFixed(1)} s.`;
+  $("status").textContent = said;
 }
 
 // The click track: a click on every beat of the start tempo's note.

@@ -19,6 +19,7 @@ import {
   rules,
   scanRegion,
   scoreBytes,
+  scoreInstruments,
   scoreNotes,
   shapeCurve,
   units,
@@ -213,6 +214,11 @@ export async function loadEngine() {
       // in ticks, as the adapter reads them, when first asked for.
       get notes() {
         return scoreNotes(score);
+      },
+      // The instrument each part plays: [{ part, name, program, channel,
+      // volume, pan, percussion }], read with the notes.
+      get instruments() {
+        return scoreInstruments(score);
       },
     };
   }

@@ -32,8 +32,9 @@ export function listenedMeasures(count, region) {
 }
 
 // score: { measures: [{ duration }], notes: [{ start, duration, pitch,
-// measure }] (ticks from the score's start, as the adapter reads them) }.
-// Gives { events: [{ time, pitch, duration, measure }] in time order, time
+// measure, part, velocity }] (ticks from the score's start, as the adapter
+// reads them) }. Gives { events: [{ time, pitch, duration, measure, part,
+// velocity }] in time order, time
 // and duration in seconds from the first measure's start, a note cut at the
 // last measure's end; measures: [{ measure, time }] when each one starts }.
 // A note that began before the first measure is not played.
@@ -49,7 +50,7 @@ export function noteSchedule(score, changes, initialValue, region) {
     if (note.start < from || note.start >= to) continue;
     const time = seconds(note.start) - origin;
     const end = seconds(Math.min(note.start + note.duration, to)) - origin;
-    events.push({ time, pitch: note.pitch, duration: end - time, measure: note.measure });
+    events.push({ time, pitch: note.pitch, duration: end - time, measure: note.measure, part: note.part, velocity: note.velocity });
   }
   events.sort((a, b) => a.time - b.time || a.pitch - b.pitch);
   const measures = [];
