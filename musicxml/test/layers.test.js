@@ -78,7 +78,7 @@ test('the page imports the adapter by its package\'s name, and nothing of it by 
     for (const target of importsOf(path)) {
       const resolved = target.startsWith('.') ? resolve(dirname(path), target) : null;
       if (resolved && !resolved.startsWith(join(REPO_DIR, 'web', 'src'))) wrong.push(`${relative(REPO_DIR, path)} imports ${target}`);
-      if (!resolved && !['ostrel-tempo', 'ostrel-tempo/constants', 'ostrel-tempo-wasm'].includes(target)) wrong.push(`${relative(REPO_DIR, path)} imports the package ${target}`);
+      if (!resolved && !['ostrel-tempo', 'ostrel-tempo/constants', 'ostrel-tempo-wasm', 'spessasynth_lib'].includes(target)) wrong.push(`${relative(REPO_DIR, path)} imports the package ${target}`);
     }
   assert.deepEqual(wrong, []);
 });
