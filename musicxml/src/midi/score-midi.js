@@ -203,5 +203,45 @@ export function midiFileOf({ title, measures, barlines, tempoRows, notes, instru
   for (const list of byPart) list.sort((a, b) => a.start - b.start);
   const tracks = [track(conductorEvents(title, measures, spans, tempoRows), end)];
   instruments.forEach((instrument, i) => tracks.push(track(partEvents(instrument, byPart[i], spans), end)));
-  return Uint8Array.from(writeMidi({ header: { format: 1, numTracks: tracks.length, ticksPerBeat: TICKS_PER_QUARTER }, tracks }, { running: true }));
+  return fileBytes(tracks);
+}
+
+// midi-file's writer copies all of a track's bytes so far for each
+// event whose delta takes more than a byte, which grows with the square of
+// a track's length: a long score's track would take minutes. So it writes
+// each track a few events at a time, and the pieces of a track are joined
+// into its one chunk.
+const EVENTS_AT_ONCE = 128;
+const HEADER_BYTES = 14;
+const CHUNK_HEADER_BYTES = 8;
+
+// A track's events as the bytes of its chunk's data, written by midi-file.
+function trackData(events) {
+  const pieces = [];
+  for (let at = 0; at < events.length; at += EVENTS_AT_ONCE) {
+    const written = writeMidi({ header: { format: 1, ticksPerBeat: TICKS_PER_QUARTER }, tracks: [events.slice(at, at + EVENTS_AT_ONCE)] }, { running: true });
+    pieces.push(Uint8Array.from(written.slice(HEADER_BYTES + CHUNK_HEADER_BYTES)));
+  }
+  return pieces;
+}
+
+// The file: midi-file's header for the tracks, then each track's chunk.
+function fileBytes(tracks) {
+  const header = writeMidi({ header: { format: 1, ticksPerBeat: TICKS_PER_QUARTER }, tracks: tracks.map(() => []) }, {}).slice(0, HEADER_BYTES);
+  const chunks = tracks.map(trackData);
+  const total = HEADER_BYTES + chunks.reduce((sum, pieces) => sum + CHUNK_HEADER_BYTES + pieces.reduce((n, piece) => n + piece.length, 0), 0);
+  const bytes = new Uint8Array(total);
+  bytes.set(header);
+  let at = HEADER_BYTES;
+  for (const pieces of chunks) {
+    const length = pieces.reduce((n, piece) => n + piece.length, 0);
+    bytes.set([0x4d, 0x54, 0x72, 0x6b], at); // "MTrk"
+    new DataView(bytes.buffer).setUint32(at + 4, length);
+    at += CHUNK_HEADER_BYTES;
+    for (const piece of pieces) {
+      bytes.set(piece, at);
+      at += piece.length;
+    }
+  }
+  return bytes;
 }
