@@ -8,20 +8,26 @@ import { clickSchedule, listenedMeasures, noteSchedule } from "./sound/schedule.
 import { createSynth } from "./sound/synth.js";
 import { SOUND_FONT_FILE } from "./sound/files.js";
 import { instrumentPlayback, instrumentStore, loadingWords } from "./sound/instrument-sound.js";
-import { fillMeasureTable, fillMarkTable, downloadName } from "./form/score-view.js";
+import { fillMeasureTable, fillMarkTable } from "./form/score-view.js";
+import { fillWrittenList, writtenSummary } from "./form/written-list.js";
+import { addStep, canRedo, canUndo, currentScore, downloadName, redo, startHistory, stepText, stepsOf, undo } from "./edit/steps.js";
 import { createMusicView } from "./music/music-view.js";
 import { fieldsOf, selectionOfFields } from "./music/selection.js";
 import { drawLanes, laneCurve } from "./plot/tempo-lane.js";
 import { pageObserver, setting } from "./observer.js";
+import { END_OF_MEASURE } from "ostrel-tempo/constants";
 
 const page = {
   engine: null,
-  score: null, // the open score: the engine's view of the file
+  score: null, // the open score as the steps leave it: the engine's view
+  history: null, // the steps done on it (./edit/steps.js)
+  written: null, // the instructions the score writes in words
   fileName: "",
   stopSound: null,
   listenButton: null, // the Listen button that started what plays
-  restored: false, // choices came back from an earlier visit
-  touched: false, // the user changed a choice
+  // The tempi are the user's own (typed, or kept from an earlier visit):
+  // until then, each new region is offered the tempo in force at its start.
+  tempiOwn: false,
 };
 // Whoever watches the page (a test, a benchmark), or nobody.
 const observer = pageObserver(window);
@@ -54,12 +60,13 @@ async function start() {
   addAfterButtons(document, form, page.engine.afterNames, page.engine.defaultAfter);
   setTempoRange(form, page.engine.tempoRange);
   addShapeButtons(document, form, page.engine.shapes, page.engine.shapeCurve);
-  page.restored = restoreChoices(form, loadKept(localStorageOrNull()));
+  page.tempiOwn = restoreChoices(form, loadKept(localStorageOrNull()));
   for (const type of ["input", "change"])
-    form.addEventListener(type, () => {
-      page.touched = true;
+    form.addEventListener(type, (event) => {
+      if (TEMPO_FIELDS.has(event.target.name)) page.tempiOwn = true;
       saveKept(localStorageOrNull(), keptChoices(form));
     });
+  for (const name of ["fromMeasure", "fromBeat"]) form.elements[name].addEventListener("change", () => offerTempi());
   window.addEventListener("resize", () => scheduleRedraw());
   $("file").addEventListener("change", () => {
     const file = $("file").files[0];
@@ -77,10 +84,14 @@ async function start() {
     apply();
   });
   $("remove").addEventListener("click", () => remove());
+  $("undo").addEventListener("click", () => moveInHistory(undo));
+  $("redo").addEventListener("click", () => moveInHistory(redo));
+  $("download").addEventListener("click", () => download());
+  $("realize").addEventListener("click", () => realizeAll());
+  document.addEventListener("keydown", undoKeys);
   $("listen-before").addEventListener("click", () => listen("before"));
   $("listen-after").addEventListener("click", () => listen("after"));
   $("stop-listening").addEventListener("click", () => stopListening("Stopped listening."));
-  $("reopen").addEventListener("click", () => openFile(page.file));
   startMusic(form);
   document.body.dataset.ready = "true";
 }
@@ -114,6 +125,7 @@ async function openFile(file) {
     const score = page.engine.open(bytes, file.name);
     observer.notice("timing", { parse: performance.now() - began - read });
     page.score = score;
+    page.history = startHistory(score);
     page.fileName = file.name;
     page.file = file;
   } catch (failure) {
@@ -138,29 +150,43 @@ function showScore() {
   $("measure-count").textContent = `${score.measures.length} measures`;
   $("open-name").textContent = openScoreText();
   fillMeasureTable(document, $("measures").tBodies[0], score.measures);
-  fillMarkTable(document, $("marks").tBodies[0], score, page.engine);
   fillMeasureLists(document, $("choices"), score.measures);
-  $("score").hidden = false;
-  $("choices").hidden = false;
-  $("preview").hidden = false;
+  for (const id of ["score", "choices", "preview", "actions", "edits", "history", "tables", "written"]) $(id).hidden = false;
   $("status").textContent = "";
-  $("reopen").hidden = true;
-  proposeRamp();
+  page.chosenWritten = null;
+  page.musicSelection = null;
+  offerTempi();
+  showState();
+}
+
+// What the page shows of the score as the steps leave it: the tempo marks,
+// the written instructions, the steps, the curve.
+function showState() {
+  fillMarkTable(document, $("marks").tBodies[0], page.score, page.engine);
+  showWritten();
+  showSteps();
   redraw();
 }
+
+const TEMPO_FIELDS = new Set(["startNote", "startDotted", "startBpm", "stopNote", "stopDotted", "stopBpm"]);
 
 function openScoreText() {
   return `${page.fileName} (${page.score.title || "untitled"})`;
 }
 
-// On a first visit the form proposes a ramp the rules accept: from the
-// tempo in force at the region's start to a slower one.
-function proposeRamp() {
-  if (page.restored || page.touched) return;
+// Until the tempi are the user's own, the form offers a ramp the rules
+// accept: from the tempo in force at the region's start, in the score as
+// the steps leave it, to a slower one.
+function offerTempi() {
+  if (page.tempiOwn || !page.score) return;
   const form = $("choices");
-  const proposal = page.engine.proposeTempi(page.score, readChoices(form));
+  const choices = choicesOf(form);
+  // The offer needs only the region's start: a To still before it (the
+  // From just moved past it) is read as the From measure's end.
+  if (choices.to.measure < choices.from.measure) choices.to = { measure: choices.from.measure, beat: null };
+  const proposal = page.engine.proposeTempi(page.score, choices);
   if (!proposal) return;
-  const start = readChoices(form).start;
+  const { start } = choices;
   form.querySelector(`input[name="stopNote"][value="${start.noteValue}"]`).checked = true;
   $("stop-dotted").checked = start.dotted;
   $("start-bpm").value = String(proposal.start);
@@ -243,17 +269,11 @@ function apply() {
     return;
   }
   const written = page.engine.apply(page.score, choices);
-  const name = downloadName(page.fileName, "ramped");
-  offerDownload(written.pieces, name, written.type);
   observer.notice("timing", { apply: performance.now() - began });
-  // The page goes on with the ramped score, as the host does after OK; the
-  // file on the disk is never changed.
-  page.score = written.score;
-  fillMarkTable(document, $("marks").tBodies[0], page.score, page.engine);
-  redraw();
-  $("reopen").hidden = false;
+  const { from, to } = regionNumbers(written.region);
+  const lost = written.removed ? ` The tempo of ${written.removed} tempo mark${written.removed === 1 ? "" : "s"} already in the region was taken out.` : "";
   const kept = written.yielded.map((mark) => ` Nothing was written after the region: the score's own tempo mark at measure ${mark.measure}, beat ${mark.beat}${mark.text ? ` ("${mark.text}")` : ""} plays there.`).join("");
-  $("status").textContent = `Ramp written: ${written.count} tempo changes. Downloaded as ${name}. The page now shows the ramped score.${kept}`;
+  takeStep(written.score, { kind: "ramp", slower: written.slower, from, to }, `Ramp written: ${written.count} tempo changes.${lost}${kept} Download saves the score as it now stands.`);
 }
 
 function remove() {
@@ -268,16 +288,125 @@ function remove() {
   if (!window.confirm(page.engine.messages.confirmRemove)) return;
   const region = page.engine.region(page.score, choices);
   const removed = page.engine.remove(page.score, region);
-  page.score = removed.score;
-  $("reopen").hidden = false;
-  offerDownload(removed.pieces, downloadName(page.fileName, "removed"), removed.type);
-  fillMarkTable(document, $("marks").tBodies[0], page.score, page.engine);
-  $("remove").hidden = true;
-  redraw();
-  $("remove").hidden = true;
   const after = removed.after ? `, and the hidden tempo mark a ramp wrote right after the region` : "";
-  $("status").textContent = `${page.engine.messages.removedCount(removed.count)}${after}`;
+  takeStep(removed.score, { kind: "removal", ...regionNumbers(region) }, `${page.engine.messages.removedCount(removed.count)}${after}`);
   $("apply").focus();
+}
+
+// "Make every written change play": what the command's realize does, as
+// one step.
+function realizeAll() {
+  const realized = page.engine.realize(page.score);
+  if (realized.count === 0) {
+    $("status").textContent = "Every written change plays already: nothing was written.";
+    return;
+  }
+  takeStep(realized.score, { kind: "realize", count: realized.count }, `Every written change made to play: ${realized.laid} instructions, ${realized.count} tempo changes.`);
+}
+
+// The region's first and last measures by their written numbers.
+function regionNumbers(region) {
+  const label = (index) => page.score.measures[index - 1].label;
+  return { from: label(region.startMeasure), to: label(region.endMeasure) };
+}
+
+// The page goes on with the score as the step leaves it; the file on the
+// disk is never changed, and Download saves it.
+function takeStep(score, what, said) {
+  page.history = addStep(page.history, score, what);
+  page.score = score;
+  page.tempiOwn = false;
+  showState();
+  $("status").textContent = said;
+}
+
+function moveInHistory(move) {
+  const moved = move(page.history);
+  if (moved === page.history) return;
+  const wasAt = page.history.at;
+  page.history = moved;
+  page.score = currentScore(moved);
+  showState();
+  const what = moved.at < wasAt ? stepsOf(page.history)[wasAt - 1].what : stepsOf(page.history)[moved.at - 1].what;
+  $("status").textContent = `${moved.at < wasAt ? "Undone" : "Redone"}: ${stepText(what)}.`;
+}
+
+// Ctrl+Z undoes, Ctrl+Shift+Z (and Ctrl+Y) redoes, except while a field
+// takes the keys for its own text.
+function undoKeys(event) {
+  if (!page.history || !(event.ctrlKey || event.metaKey) || event.altKey) return;
+  if (event.target.closest?.("input[type=number], input[type=text], textarea")) return;
+  const key = event.key.toLowerCase();
+  const move = key === "z" ? (event.shiftKey ? redo : undo) : key === "y" ? redo : null;
+  if (!move) return;
+  event.preventDefault();
+  moveInHistory(move);
+}
+
+function showSteps() {
+  const steps = stepsOf(page.history);
+  $("steps").replaceChildren(
+    ...steps.map((step) => {
+      const item = document.createElement("li");
+      item.textContent = stepText(step.what);
+      if (!step.done) item.className = "undone";
+      return item;
+    }),
+  );
+  $("no-steps").hidden = steps.length > 0;
+  $("undo").disabled = !canUndo(page.history);
+  $("redo").disabled = !canRedo(page.history);
+}
+
+// The score as the steps leave it; with no step done, the opened file's
+// own bytes, under its own name.
+function download() {
+  const name = downloadName(page.fileName, page.history);
+  if (name === null) offerDownload([page.file], page.fileName, page.file.type);
+  else {
+    const file = page.engine.file(page.score);
+    offerDownload(file.pieces, name, file.type);
+  }
+  $("status").textContent = `Downloaded as ${name ?? page.fileName}.`;
+}
+
+function showWritten() {
+  page.written = page.engine.written(page.score);
+  $("written-note").textContent = writtenSummary(page.written);
+  $("realize").hidden = page.written.realizable === 0;
+  fillWrittenList(document, $("written-list"), page.written.rows, {
+    noteName: page.engine.beatName,
+    onChoose: chooseWritten,
+    chosen: page.chosenWritten,
+  });
+}
+
+// A written instruction chosen from the list: its region selected on the
+// music and, for a change, the form filled as realize would lay it; for a
+// new tempo or a return, its measure.
+function chooseWritten(row) {
+  page.chosenWritten = row.index;
+  for (const item of $("written-list").children) item.toggleAttribute("aria-current", Number(item.dataset.index) === row.index);
+  const region = row.region ?? { startMeasure: row.measure, startPosition: row.position, endMeasure: row.measure, endPosition: END_OF_MEASURE };
+  const end = region.endPosition === END_OF_MEASURE ? null : region.endPosition;
+  const at = (measure, ticks) => ({ measure, start: ticks, end: null });
+  takeSelection({ anchor: at(region.startMeasure, region.startPosition), cursor: region.endMeasure, from: { measure: region.startMeasure, ticks: region.startPosition }, to: { measure: region.endMeasure, ticks: end } });
+  if (row.region && row.start && row.stop) {
+    const form = $("choices");
+    setTempo(form, "start", row.start);
+    setTempo(form, "stop", row.stop);
+    if (row.shape) form.querySelector(`input[name="shape"][value="${CSS.escape(row.shape)}"]`).checked = true;
+    if (row.afterAction !== undefined) form.querySelector(`input[name="after"][value="${row.afterAction}"]`).checked = true;
+    form.dispatchEvent(new Event("input"));
+  }
+  page.music.reveal(region.startMeasure);
+  $("status").textContent = `Chosen: "${row.text}" at measure ${row.number}, beat ${row.beat}.`;
+}
+
+function setTempo(form, side, tempo) {
+  form.querySelector(`input[name="${side}Note"][value="${tempo.noteValue}"]`).checked = true;
+  $(`${side}-dotted`).checked = tempo.dotted;
+  $(`${side}-bpm`).value = String(tempo.bpm);
 }
 
 // The file goes to the browser in the pieces the writer gives: the input's
@@ -412,21 +541,27 @@ function choicesOf(form) {
   return choices;
 }
 
+// A region chosen on the music or from the written list: the fields show
+// it, and a new region is offered the tempo in force at its start.
+function takeSelection(selection) {
+  const form = $("choices");
+  page.musicSelection = selection;
+  const fields = fieldsOf(selection, page.score.source.measures);
+  form.elements.fromMeasure.value = fields.fromMeasure;
+  form.elements.fromBeat.value = fields.fromBeat;
+  form.elements.toMeasure.value = fields.toMeasure;
+  $("to-end").checked = fields.toBeat === null;
+  $("to-beat").disabled = fields.toBeat === null;
+  if (fields.toBeat !== null) form.elements.toBeat.value = fields.toBeat;
+  offerTempi();
+  form.dispatchEvent(new Event("input"));
+}
+
 // The score drawn, and the region chosen on it: the fields follow a choice
 // made on the music, and the shading follows the fields.
 function startMusic(form) {
   const parts = { pages: $("music-pages"), status: $("music-status"), live: $("music-selected") };
-  page.music = createMusicView(document, parts, observer, (selection) => {
-    page.musicSelection = selection;
-    const fields = fieldsOf(selection, page.score.source.measures);
-    form.elements.fromMeasure.value = fields.fromMeasure;
-    form.elements.fromBeat.value = fields.fromBeat;
-    form.elements.toMeasure.value = fields.toMeasure;
-    $("to-end").checked = fields.toBeat === null;
-    $("to-beat").disabled = fields.toBeat === null;
-    if (fields.toBeat !== null) form.elements.toBeat.value = fields.toBeat;
-    form.dispatchEvent(new Event("input"));
-  }, drawPageLanes);
+  page.music = createMusicView(document, parts, observer, takeSelection, drawPageLanes);
   const follow = () => {
     if (!page.score) return;
     const value = (name) => form.elements[name].value;

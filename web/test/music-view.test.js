@@ -67,8 +67,9 @@ test("the score drawn on the page", async (t) => {
       const choices = { from: [3, 1], to: [6, "end"], ...tempi };
       const expected = await view.ramp(choices);
       await page.click("#apply");
+      await page.click("#download");
       const saved = await downloads.next();
-      assert.equal(basename(saved), view.downloadName("ramped"));
+      assert.equal(basename(saved), view.stepName(choices));
       await view.checkWritten(await readFile(saved), expected);
     });
   });

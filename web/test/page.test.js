@@ -91,8 +91,9 @@ test("the page in chromium", async (t) => {
           const beat = { noteValue: ramp.choices.start[0], dotted: ramp.choices.start[1] };
           assert.deepEqual(await plotDots(page, "after"), expectedDots(view, expected.tempo, beat), "the plot's dots are the adapter's records");
           await page.click("#apply");
+          await page.click("#download");
           const saved = await downloads.next();
-          assert.equal(basename(saved), view.downloadName("ramped"));
+          assert.equal(basename(saved), view.stepName(ramp.choices));
           await view.checkWritten(await readFile(saved), expected);
         });
       });
@@ -139,8 +140,9 @@ test("the page in chromium", async (t) => {
       await page.click("#remove");
       assert.equal(await text(page, "#status"), `${view.tempo.length} tempo data items were removed`);
       assert.equal(await shown(page, "#remove"), false);
+      await page.click("#download");
       const saved = await downloads.next();
-      assert.equal(basename(saved), view.downloadName("removed"));
+      assert.equal(basename(saved), view.stepName({ from: [1, 1], to: [6, "end"] }, "removal"));
       const removed = await adapterView(saved);
       assert.deepEqual(removed.tempo, []);
       assert.deepEqual(await plotDots(page, "before"), []);
@@ -221,8 +223,16 @@ test("the page in chromium", async (t) => {
         await page.keyboard.type(typed);
       }
       await page.keyboard.press("Enter");
+      assert.match(await text(page, "#status"), /^Ramp written: /);
+      // Download, reached back from the form by keys.
+      for (let i = 0; i < 80 && (await focusedId(page)) !== "download"; i += 1) {
+        await page.keyboard.down("Shift");
+        await page.keyboard.press("Tab");
+        await page.keyboard.up("Shift");
+      }
+      await page.keyboard.press("Enter");
       const saved = await downloads.next();
-      assert.equal(basename(saved), view.downloadName("ramped"));
+      assert.match(basename(saved), /-accel-m\d+-\d+\.musicxml$/);
     });
   });
 

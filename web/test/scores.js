@@ -86,6 +86,18 @@ export async function adapterView(file) {
     bpmOf: (value, beat) => (units.bpmFromHostTempo(value) * 1024) / beatTicks(beat),
     downloadName: (what) => `${name.slice(0, dot)}-${what}${name.slice(dot)}`,
 
+    // The download's name after one step over the choices' region, as the
+    // page names it: "NAME-rit-m5-7.ext", "NAME-accel-m5.ext" or
+    // "NAME-no-tempo-m5-7.ext" for a removal.
+    stepName(choices, kind = "ramp") {
+      const label = (index) => score.measures[index - 1].number;
+      const [from, to] = [label(choices.from[0]), label(choices.to[0])];
+      const span = from === to ? `m${from}` : `m${from}-${to}`;
+      const quarters = ([noteValue, dotted, bpm]) => bpm * beatTicks({ noteValue, dotted });
+      const word = kind === "removal" ? "no-tempo" : quarters(choices.stop) < quarters(choices.start) ? "rit" : "accel";
+      return `${name.slice(0, dot)}-${word}-${span}${name.slice(dot)}`;
+    },
+
     // The ramp as the adapter writes it, from a fresh copy of the file: the
     // written file's tempo map, read back.
     async ramp(choices) {

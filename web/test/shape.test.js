@@ -96,8 +96,9 @@ test("the ramp's shape in chromium", async (t) => {
         assert.deepEqual(previewed, preview, "the tempo map the page previews, which listen after plays");
         await page.click("#apply");
         const expected = await view.ramp(choices);
-        await view.checkWritten(await readFile(await downloads.next()), expected);
         assert.match(await text(page, "#status"), new RegExp(`^Ramp written: ${expected.records.length} tempo changes\\.`));
+        await page.click("#download");
+        await view.checkWritten(await readFile(await downloads.next()), expected);
       });
     });
   }

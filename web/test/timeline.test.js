@@ -3,7 +3,6 @@ import assert from "node:assert/strict";
 import { measureStarts, placeChanges, secondsAt, valueAt } from "../src/plot/timeline.js";
 import { clickSchedule } from "../src/sound/schedule.js";
 import { chooseScale, stepPoints } from "../src/plot/plot.js";
-import { downloadName } from "../src/form/score-view.js";
 
 // A tempo value that plays one quarter (1024 ticks) in exactly `ms`
 // milliseconds: ticks per millisecond in 16.16 fixed point.
@@ -117,15 +116,4 @@ test("the plot's scale spans the values in round steps", async (t) => {
     { name: "the whole range", low: 20, high: 600, expected: { low: 0, high: 600, step: 100 } },
   ];
   for (const row of rows) await t.test(row.name, () => assert.deepEqual(chooseScale(row.low, row.high), row.expected));
-});
-
-test("a download gets a new name in the format it came in", async (t) => {
-  const rows = [
-    ["Fugue_1.musicxml", "Fugue_1-ramped.musicxml"],
-    ["score.xml", "score-ramped.xml"],
-    ["Reunion.mxl", "Reunion-ramped.mxl"],
-    ["my.score.v2.mxl", "my.score.v2-ramped.mxl"],
-    ["noextension", "noextension-ramped.musicxml"],
-  ];
-  for (const [name, expected] of rows) await t.test(name, () => assert.equal(downloadName(name, "ramped"), expected));
 });

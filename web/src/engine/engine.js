@@ -9,12 +9,14 @@ import wasmBytes from "ostrel-tempo-wasm";
 import { measureStarts, placeChanges, valueAt } from "../plot/timeline.js";
 import { AFTER_ACTION_NAMES, AFTER_INSERT_STOP_TEMPO, NOTE_VALUES, RAMP_SHAPE_NAMES, TEMPO_MAX_BPM, TEMPO_MIN_BPM, TICKS_PER_QUARTER } from "ostrel-tempo/constants";
 import {
+  copyScore,
   dialogTexts,
   isRefusal,
   loadEngine as loadWasm,
   openScore,
   previewRamp,
   rampRegion,
+  realizeWrittenTempo,
   removeRegion,
   rules,
   scanRegion,
@@ -23,6 +25,7 @@ import {
   scoreNotes,
   shapeCurve,
   units,
+  writtenTempo,
 } from "ostrel-tempo";
 import { PICTURE } from "../form/shapes.js";
 import { pageMessage } from "./messages.js";
@@ -59,6 +62,32 @@ function attempt(check) {
   }
 }
 
+// The after-actions as the written tempo's plan names them, in the engine's
+// order.
+const PLANNED_AFTER = ["none", "stop", "start"];
+
+// A written instruction as the page lists it: where it stands (its measure's
+// label and its beat from 1), what it says, what `realize` does with it,
+// and, for a change, the form's choices that lay it.
+function writtenRow(score, row, index) {
+  const beatOf = (measure, position) => beatText(position, score.measures[measure - 1].beatTicks);
+  const place = (at) => ({ measure: at.measure, number: at.number, beat: beatOf(at.measure, at.position) });
+  const listed = { index, kind: row.kind, term: row.term, text: row.text, status: row.status, parts: row.parts.length, ...place(row), position: row.position };
+  if (row.reason) listed.reason = row.reason;
+  if (row.with) listed.with = row.with;
+  if (row.playedBy?.measure) listed.playedBy = { ...place(row.playedBy), bpm: row.playedBy.bpm, text: row.playedBy.text };
+  if (row.region) {
+    listed.region = row.region;
+    listed.endsAt = { kind: row.endsAt.kind, ...place(row.endsAt) };
+    listed.start = row.start.tempo;
+    listed.stop = row.stop.tempo;
+    if (row.after) listed.afterAction = PLANNED_AFTER.indexOf(row.after);
+    if (row.shape) listed.shape = row.shape;
+  }
+  if (row.tempo) listed.tempo = row.tempo.tempo;
+  return listed;
+}
+
 export async function loadEngine() {
   const wasm = await loadWasm(wasmBytes);
 
@@ -85,7 +114,12 @@ export async function loadEngine() {
     return found.refusal ? found : found.value;
   }
 
-  const asMap = (records) => records.map((record) => ({ measure: record.measure, position: record.position, value: record.tempoValue }));
+  // The score's tempo marks in time order (a ramp's marks are appended
+  // after the score's own), with the text each shows.
+  const asMap = (records) =>
+    records
+      .map((record) => ({ measure: record.measure, position: record.position, value: record.tempoValue, text: record.text ?? "" }))
+      .sort((a, b) => a.measure - b.measure || a.position - b.position);
 
   return {
     notes: NOTE_NAMES.map((name, value) => ({ value, label: name[0].toUpperCase() + name.slice(1) })),
@@ -142,19 +176,44 @@ export async function loadEngine() {
         .map((row) => ({ measure: row.measure, position: row.position, value: row.tempoValue }));
     },
 
-    // Writes the ramp into the open score and gives the file's bytes.
+    // The ramp laid into a copy of the score: the score it was laid on
+    // stays as it was, one step back for an undo.
     apply(score, choices) {
       const { start, stop } = tempiOf(choices);
       const region = regionOf(score.source, choices).region;
-      const result = rampRegion(score.source, wasm, { region, start, stop, afterAction: choices.afterAction, shape: choices.shape });
+      const copy = copyScore(score.source);
+      const result = rampRegion(copy, wasm, { region, start, stop, afterAction: choices.afterAction, shape: choices.shape });
       // The score's own marks that the after-action's record gave way to.
-      const yielded = result.yielded.map((mark) => ({ measure: mark.number, beat: beatText(mark.position, score.source.measures[mark.measure - 1].beatTicks), text: mark.text }));
-      return { pieces: scoreBytes(score.source), type: TYPES[score.source.format], count: result.count, removed: result.removed, yielded, score: view(score.source) };
+      const yielded = result.yielded.map((mark) => ({ measure: mark.number, beat: beatText(mark.position, copy.measures[mark.measure - 1].beatTicks), text: mark.text }));
+      const quarters = (tempo) => tempo.bpm * units.noteTicks(tempo.noteValue, tempo.dotted);
+      return { count: result.count, removed: result.removed, yielded, region, slower: quarters(stop) < quarters(start), score: view(copy) };
     },
 
     remove(score, region) {
-      const { count, after } = removeRegion(score.source, wasm, region);
-      return { count, after: after.length, pieces: scoreBytes(score.source), type: TYPES[score.source.format], score: view(score.source) };
+      const copy = copyScore(score.source);
+      const { count, after } = removeRegion(copy, wasm, region);
+      return { count, after: after.length, region, score: view(copy) };
+    },
+
+    // Every instruction that the score writes in words, as `realize` reads
+    // it: { rows, realizable (how many rows it would lay) }, each row with
+    // the region and the form's choices that lay it when it is a change.
+    written(score) {
+      const rows = writtenTempo(score.source, wasm).map((row, i) => writtenRow(score.source, row, i));
+      return { rows, realizable: rows.filter((row) => row.status === "realize").length };
+    },
+
+    // Every written change laid at once, as the command's `realize` lays
+    // them, into a copy of the score.
+    realize(score) {
+      const copy = copyScore(score.source);
+      const { count, rows } = realizeWrittenTempo(copy, wasm);
+      return { count, laid: rows.filter((row) => row.status === "realize").length, score: view(copy) };
+    },
+
+    // The file as the score stands: its pieces and its type.
+    file(score) {
+      return { pieces: scoreBytes(score.source), type: TYPES[score.source.format] };
     },
 
     // The score's MusicXML file itself, for the drawing: an .mxl's root

@@ -1,6 +1,6 @@
-// The score's measures and tempo marks as tables, and the name a download
-// gets.
+// The score's measures and tempo marks as tables.
 import { TICKS_PER_QUARTER } from "ostrel-tempo/constants";
+import { beatText } from "../music/selection.js";
 
 export function fillMeasureTable(doc, body, measures) {
   body.replaceChildren(
@@ -8,15 +8,14 @@ export function fillMeasureTable(doc, body, measures) {
   );
 }
 
+// A row per tempo mark in time order: its measure's label, its beat counted
+// from 1 as the form counts it, its quarter bpm and the text it shows.
 export function fillMarkTable(doc, body, score, engine) {
-  const rows = score.tempo.map((mark) =>
-    row(doc, [
-      score.measures[mark.measure - 1]?.label ?? String(mark.measure),
-      (mark.position / TICKS_PER_QUARTER).toString(),
-      engine.bpmOf(mark.value, 2, false).toFixed(2),
-    ]),
-  );
-  if (rows.length === 0) rows.push(row(doc, ["none", "", ""]));
+  const rows = score.tempo.map((mark) => {
+    const measure = score.source.measures[mark.measure - 1];
+    return row(doc, [measure?.number ?? String(mark.measure), measure ? beatText(mark.position, measure.beatTicks) : "", engine.bpmOf(mark.value, 2, false).toFixed(2), mark.text]);
+  });
+  if (rows.length === 0) rows.push(row(doc, ["none", "", "", ""]));
   body.replaceChildren(...rows);
 }
 
@@ -28,13 +27,4 @@ function row(doc, cells) {
     tr.append(td);
   }
   return tr;
-}
-
-// "Fugue.mxl" ramped gives "Fugue-ramped.mxl": the same format under a new
-// name, so the original is never overwritten by the download.
-export function downloadName(fileName, what) {
-  const dot = fileName.lastIndexOf(".");
-  const stem = dot > 0 ? fileName.slice(0, dot) : fileName;
-  const extension = dot > 0 ? fileName.slice(dot) : ".musicxml";
-  return `${stem}-${what}${extension}`;
 }

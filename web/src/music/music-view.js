@@ -313,10 +313,16 @@ export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => 
     if (drawn) drawn.classList.add("sounding");
   }
 
+  // Brings a measure of the drawing into view, as far as it is drawn.
+  function reveal(measure) {
+    const drawn = state.ids && parts.pages.querySelector(`g.measure[id="${state.ids[measure - 1]}"]`);
+    drawn?.scrollIntoView({ block: "nearest" });
+  }
+
   // The adapter's index of a drawn measure, by its id.
   const measureIndex = (id) => state.indexOf.get(id);
 
-  return { open, show, sound, measureIndex };
+  return { open, show, sound, reveal, measureIndex };
 }
 
 function sameRegion(a, b) {
