@@ -14,6 +14,7 @@ import { addStep, canRedo, canUndo, currentScore, downloadName, redo, startHisto
 import { createMusicView } from "./music/music-view.js";
 import { fieldsOf, selectionOfFields } from "./music/selection.js";
 import { drawLanes, laneCurve } from "./plot/tempo-lane.js";
+import { markWritten } from "./music/written-marks.js";
 import { pageObserver, setting } from "./observer.js";
 import { END_OF_MEASURE } from "ostrel-tempo/constants";
 
@@ -574,9 +575,11 @@ function startMusic(form) {
   document.addEventListener("ostrel-sounding", (event) => page.music.sound(event.detail.measure));
 }
 
-// The tempo lanes under a drawn page's systems, from the last preview.
+// The tempo lanes under a drawn page's systems, from the last preview, and
+// the written instructions marked where they stand.
 function drawPageLanes(holder) {
   drawLanes(document, holder, page.curve, page.music.measureIndex);
+  if (page.written) markWritten(document, holder, page.written.rows, page.score.source.measures, page.music.measureIndex);
 }
 
 // A score this large is laid out by Verovio for a long while before any

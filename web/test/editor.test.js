@@ -87,6 +87,20 @@ test("the page as an editor", async (t) => {
       assert.match(rows[2].text, /"accel\.", speeds up to quarter = 132 by measure 9, beat 1/);
       assert.match(rows[3].text, /"poco rall\." \(in 2 parts\), slows down/, "written in every part, listed once");
       assert.equal(await text(page, "#written-note"), "The score writes 4 tempo instructions in words; 4 of them are not played yet.");
+      // Each is marked on the drawn music, in its own measure, over the staves.
+      await waitForDrawing(page);
+      const marked = () =>
+        page.$$eval("g.written-mark", (marks) =>
+          marks.map((mark) => {
+            const measure = mark.closest("g.measure");
+            const staff = measure.querySelector(":scope > g.staff").getBoundingClientRect();
+            const flag = mark.getBoundingClientRect();
+            return { index: Number(mark.dataset.index), measure: window.ostrelTempo.music.map.indexOf(measure.id) + 1, status: mark.dataset.status, above: flag.bottom <= staff.top + 1, within: flag.left >= staff.left - 1 && flag.left <= staff.right };
+          }),
+        );
+      assert.deepEqual(await marked(), [0, 1, 2, 3].map((index) => ({ index, measure: [3, 5, 7, 10][index], status: "realize", above: true, within: true })));
+      await page.click("#realize");
+      assert.deepEqual((await marked()).map((mark) => mark.status), ["played", "played", "played", "played"], "once laid, each plays");
     });
   });
 
