@@ -46,7 +46,7 @@ test('the packed command installs with npm and runs outside the clone', async (t
     const installed = join(prefix, 'lib', 'node_modules', 'ostrel-tempo');
     assert.ok(existsSync(join(installed, 'generated', 'ostrel-tempo.wasm')));
     assert.ok(!readFileSync(join(installed, 'src', 'engine-constants.js'), 'utf8').includes(REPO_DIR));
-    assert.deepEqual(readdirSync(join(installed, 'node_modules')).sort(), ['fflate', 'saxes', 'xmlchars']);
+    assert.deepEqual(readdirSync(join(installed, 'node_modules')).sort(), ['fflate', 'midi-file', 'saxes', 'xmlchars']);
   });
 
   await t.test('show prints the demo score\'s tempo map', () => {
@@ -64,6 +64,15 @@ test('the packed command installs with npm and runs outside the clone', async (t
     const marks = Number(/(\d+) tempo marks/.exec(shown.stdout)[1]);
     assert.ok(marks > 20, `${marks} tempo marks`);
     assert.match(shown.stdout, /^ +3 +1 +60 +0 /m);
+  });
+
+  await t.test('midi writes the ramped score as a MIDI file: a track for the tempo and one for each part', () => {
+    const written = run(['midi', 'Fugue-accel.musicxml', 'Fugue-accel.mid', '--quiet']);
+    assert.equal(written.status, 0, written.stderr);
+    assert.match(written.stdout, /^measures 1 to \d+ of 4 parts, with \d+ tempo marks, written to Fugue-accel\.mid as MIDI\n$/);
+    const bytes = readFileSync(join(work, 'Fugue-accel.mid'));
+    assert.equal(bytes.toString('latin1', 0, 4), 'MThd');
+    assert.deepEqual([bytes.readUInt16BE(8), bytes.readUInt16BE(10), bytes.readUInt16BE(12)], [1, 5, 1024]);
   });
 
   await t.test('a refusal from the installed command is worded as the clone\'s', () => {
