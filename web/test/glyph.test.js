@@ -6,7 +6,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { basename } from "node:path";
 import { TEXT_FONT } from "../font.js";
-import { openPage, openScore, servedPage, strangeRequests } from "./page.js";
+import { openScore, servedPage, withCheckedPage } from "./page.js";
 import { demoScores, fixture } from "./scores.js";
 import { waitForDrawing } from "./music.js";
 
@@ -42,15 +42,12 @@ test("the note of a metronome mark is drawn by the page's own text font", async 
   const scores = [reunion, fixture("little-pickup.musicxml")];
   for (const file of scores) {
     await t.test(`${basename(file)}: the mark's note in ${TEXT_FONT.family}, loaded from ${TEXT_FONT.file}, no policy refused`, async () => {
-      const session = await openPage(served.chromium.browser, served.url);
-      const { page } = session;
-      try {
-        await page.evaluateOnNewDocument(() => {
+      const prepare = (page) =>
+        page.evaluateOnNewDocument(() => {
           window.policyViolations = [];
           document.addEventListener("securitypolicyviolation", (event) => window.policyViolations.push(`${event.violatedDirective} ${event.blockedURI}`));
         });
-        await page.reload();
-        await page.waitForSelector("body[data-ready]");
+      await withCheckedPage(served, async ({ page, requests }) => {
         await openScore(page, file);
         await waitForDrawing(page);
         const hasMark = await page.$$eval("#music-pages g.tempo tspan", (spans) => spans.some((span) => span.textContent.includes("\uECA5")));
@@ -61,12 +58,8 @@ test("the note of a metronome mark is drawn by the page's own text font", async 
         assert.deepEqual(note.faces, ["loaded"], "the page's face of it loaded");
         assert.ok(Math.abs(note.advance - note.fallback) > 1, `the note's advance, ${note.advance}, is the font's, not the fallback's ${note.fallback}`);
         assert.deepEqual(note.violations, [], "nothing refused by the page's policy");
-        assert.ok(session.requests.includes(new URL(TEXT_FONT.file, served.url).href), "the font was asked of the page's own files");
-        assert.deepEqual(session.problems, [], "errors in the page's console");
-        assert.deepEqual(strangeRequests(session.requests, served.url), [], "requests beyond the page's own files");
-      } finally {
-        await page.close();
-      }
+        assert.ok(requests.includes(new URL(TEXT_FONT.file, served.url).href), "the font was asked of the page's own files");
+      }, { prepare });
     });
   }
 });

@@ -4,6 +4,7 @@ import { mkdtemp } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before } from "node:test";
+import assert from "node:assert/strict";
 import { catchDownloads, launchBrowser, watchRequests } from "./browser.js";
 import { watchPage } from "./observer.js";
 import { PAGE_FOLDER } from "./scores.js";
@@ -66,6 +67,27 @@ export async function openPage(browser, url) {
       answer = yes;
     },
   };
+}
+
+// Runs work(session) on a page of its own (openPage), and checks after it
+// that the console showed no error and no request left the page's files.
+// viewport, prepare(page): set before the page loads again, when given.
+export async function withCheckedPage(served, work, { viewport, prepare } = {}) {
+  const session = await openPage(served.chromium.browser, served.url);
+  const { page } = session;
+  try {
+    if (viewport || prepare) {
+      if (viewport) await page.setViewport(viewport);
+      if (prepare) await prepare(page);
+      await page.reload();
+      await page.waitForSelector("body[data-ready]", { timeout: 10000 });
+    }
+    await work(session);
+    assert.deepEqual(session.problems, [], "errors in the page's console");
+    assert.deepEqual(strangeRequests(session.requests, served.url), [], "requests beyond the page's own files");
+  } finally {
+    await page.close();
+  }
 }
 
 export async function openScore(page, file, timeout = 20000) {

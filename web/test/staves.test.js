@@ -7,7 +7,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { basename } from "node:path";
 import { linesExtent } from "../src/music/staves.js";
-import { openPage, openScore, servedPage, settle, strangeRequests } from "./page.js";
+import { openScore, servedPage, settle, withCheckedPage } from "./page.js";
 import { adapterView, demoScores } from "./scores.js";
 import { clickMeasure, drawEveryPage, waitForDrawing } from "./music.js";
 
@@ -28,17 +28,7 @@ test("the extent of a measure's staff lines, from their paths", () => {
 
 const served = servedPage();
 
-async function withPage(work) {
-  const session = await openPage(served.chromium.browser, served.url);
-  try {
-    await session.page.setViewport({ width: 1400, height: 900 });
-    await work(session);
-    assert.deepEqual(session.problems, [], "errors in the page's console");
-    assert.deepEqual(strangeRequests(session.requests, served.url), [], "requests beyond the page's own files");
-  } finally {
-    await session.page.close();
-  }
-}
+const withPage = (work) => withCheckedPage(served, work, { viewport: { width: 1400, height: 900 } });
 
 // Every drawn measure in screen pixels, by the page's map: its box, its
 // staves (the union of its staff lines, as the browser lays them), its

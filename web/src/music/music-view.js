@@ -5,6 +5,7 @@
 import { measureMap, noteTicks } from "./music-map.js";
 import { describeSelection, extend, select, shadedParts, step, wholeMeasure } from "./selection.js";
 import { stavesExtent } from "./staves.js";
+import { followHint, hintFor, touchChoosing } from "./touch.js";
 
 const SVG = "http://www.w3.org/2000/svg";
 
@@ -142,7 +143,7 @@ export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => 
     view.pagesDrawn += 1;
     if (page === 1) {
       view.firstPage ??= performance.now() - view.began;
-      say(`${view.pages} page${view.pages === 1 ? "" : "s"}. Click a measure or a note to start the region, shift-click to end it.`);
+      say(`${view.pages} page${view.pages === 1 ? "" : "s"}. ${hintFor(doc.defaultView).status}`);
     }
     shade(holder);
     onDrawn(holder);
@@ -215,7 +216,8 @@ export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => 
   }
 
   parts.pages.addEventListener("pointerdown", (event) => {
-    if (event.button !== 0) return;
+    // A finger's taps and presses are ./touch.js's.
+    if (event.pointerType === "touch" || event.button !== 0) return;
     const found = hit(event.target);
     if (!found) return;
     event.preventDefault();
@@ -245,6 +247,11 @@ export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => 
     showAll();
     parts.pages.querySelector(`[id="${state.ids[state.selection.cursor - 1]}"]`)?.scrollIntoView({ block: "nearest" });
   });
+
+  // A finger chooses by taps, long presses and the region's handle; the
+  // music's label says how, for the screen's main pointer.
+  const touch = touchChoosing(doc, parts.pages, { hit, choose, extendTo: (index) => apply(wholeMeasure(index), true) });
+  followHint(doc.defaultView, (hint) => parts.pages.setAttribute("aria-label", hint.label));
 
   // The fields changed: the shading follows them (selection may be null
   // while they are no region).
@@ -301,6 +308,7 @@ export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => 
       rect.setAttribute("height", String(box.staves.height));
       measure.querySelector("rect.hit").after(rect);
     }
+    touch.place();
   }
 
   // The measure that sounds while "listen" plays, marked on the drawing;
