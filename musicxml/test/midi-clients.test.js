@@ -22,7 +22,7 @@ import { after, before, test } from 'node:test';
 
 import { openScore, scoreInstruments } from '../src/index.js';
 import { DOM, command, demoScores, midiEvents, musescore, parse, removeFolder, temporaryFolder } from './helpers.js';
-import { PLAYED_ROWS, SHAPE_ROWS, measureStarts } from './playback.js';
+import { JUMPS, PLAYED_ROWS, SHAPE_ROWS, measureStarts } from './playback.js';
 
 const SOUNDFONT = '/usr/share/sounds/sf3/MuseScore_General_Lite.sf3';
 const FLUIDSYNTH = '/usr/bin/fluidsynth';
@@ -36,8 +36,6 @@ before(() => {
   folder = temporaryFolder('ostrel-tempo-midi-');
 });
 after(() => removeFolder(folder));
-
-const JUMPS = ['segno', 'dalsegno', 'coda', 'tocoda', 'dacapo', 'fine'];
 
 /** The MusicXML text of a score without its jumps: every direction or sound that holds one. */
 function withoutJumps(text) {

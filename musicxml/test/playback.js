@@ -43,7 +43,7 @@ export const SHAPE_ROWS = [
   { name: 'a runner\'s final ritardando, q = 3', score: 'Dynamic_Strings', args: ['--from', '15', '--to', '18', '--start', 'quarter=120', '--stop', 'quarter=50', '--after', 'stop', '--shape', 'runner3'] },
 ];
 
-const JUMPS = ['segno', 'dalsegno', 'coda', 'tocoda', 'dacapo', 'fine'];
+export const JUMPS = ['segno', 'dalsegno', 'coda', 'tocoda', 'dacapo', 'fine'];
 
 /** The MusicXML text of a score without its jumps, repeat signs and arpeggio signs. */
 export function straightThroughXml(text) {
