@@ -10,7 +10,7 @@ import { SOUND_FONT_FILE } from "./sound/files.js";
 import { instrumentPlayback, instrumentStore, loadingWords } from "./sound/instrument-sound.js";
 import { fillMeasureTable, fillMarkTable } from "./form/score-view.js";
 import { fillWrittenList, writtenSummary } from "./form/written-list.js";
-import { addStep, canRedo, canUndo, currentScore, downloadName, redo, startHistory, stepText, stepsOf, undo } from "./edit/steps.js";
+import { addStep, canRedo, canUndo, currentScore, downloadName, midiName, redo, startHistory, stepText, stepsOf, undo } from "./edit/steps.js";
 import { createMusicView } from "./music/music-view.js";
 import { fieldsOf, selectionOfFields } from "./music/selection.js";
 import { drawLanes, laneCurve } from "./plot/tempo-lane.js";
@@ -88,6 +88,7 @@ async function start() {
   $("undo").addEventListener("click", () => moveInHistory(undo));
   $("redo").addEventListener("click", () => moveInHistory(redo));
   $("download").addEventListener("click", () => download());
+  $("download-midi").addEventListener("click", () => downloadMidi());
   $("realize").addEventListener("click", () => realizeAll());
   document.addEventListener("keydown", undoKeys);
   $("listen-before").addEventListener("click", () => listen("before"));
@@ -369,6 +370,21 @@ function download() {
     offerDownload(file.pieces, name, file.type);
   }
   $("status").textContent = `Downloaded as ${name ?? page.fileName}.`;
+}
+
+// A MIDI file of the score as the steps leave it, to practise with or to
+// take into a sequencer.
+function downloadMidi() {
+  const name = midiName(page.fileName, page.history);
+  let file;
+  try {
+    file = page.engine.midi(page.score);
+  } catch (failure) {
+    $("status").textContent = `No MIDI file was made: ${page.engine.words(failure)}`;
+    return;
+  }
+  offerDownload(file.pieces, name, file.type);
+  $("status").textContent = `Downloaded the MIDI file as ${name}.`;
 }
 
 function showWritten() {

@@ -11,6 +11,7 @@ import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { openPage, openScore, servedPage, setChoices, settle, strangeRequests, text } from "./page.js";
 import { demoScores, fixture } from "./scores.js";
+import { openScore as readScore, scoreMidi } from "ostrel-tempo";
 import { clickMeasure, waitForDrawing } from "./music.js";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
@@ -182,6 +183,26 @@ test("the page as an editor", async (t) => {
       const again = await download(page, downloads);
       assert.ok(again.bytes.equals(two.bytes), "redone: the two-ramp file");
       assert.equal(again.name, two.name);
+    });
+  });
+
+  await t.test("Download MIDI gives the adapter's MIDI file of the score as the steps leave it", async () => {
+    const midiOf = (bytes, name) => Buffer.from(scoreMidi(readScore(new Uint8Array(bytes), name)));
+    await withPage(async ({ page, downloads }) => {
+      await openScore(page, fugue);
+      await page.click("#download-midi");
+      const opened = await downloads.next();
+      assert.equal(basename(opened), "Fugue_1.mid");
+      assert.ok((await readFile(opened)).equals(midiOf(await readFile(fugue), "Fugue_1.musicxml")), "before any step: the opened file's MIDI");
+      await setChoices(page, { from: [3, 1], to: [6, "end"], start: [2, false, 84], stop: [2, false, 56], after: 1 });
+      await page.click("#apply");
+      const ramped = await download(page, downloads);
+      await page.click("#download-midi");
+      const midi = await downloads.next();
+      assert.equal(basename(midi), "Fugue_1-rit-m3-6.mid");
+      const expected = midiOf(ramped.bytes, ramped.name);
+      assert.ok((await readFile(midi)).equals(expected), "after the ramp: the ramped file's MIDI");
+      assert.ok(!expected.equals(midiOf(await readFile(fugue), "Fugue_1.musicxml")), "the ramp changes the MIDI file");
     });
   });
 

@@ -2,7 +2,7 @@
 // the name a download gets from the steps done.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { addStep, canRedo, canUndo, currentScore, downloadName, redo, startHistory, stepText, stepsOf, undo } from "../src/edit/steps.js";
+import { addStep, canRedo, canUndo, currentScore, downloadName, midiName, redo, startHistory, stepText, stepsOf, undo } from "../src/edit/steps.js";
 
 const rit = { kind: "ramp", slower: true, from: "5", to: "7" };
 const accel = { kind: "ramp", slower: false, from: "9", to: "9" };
@@ -39,6 +39,15 @@ test("a download's name says what the steps did, in the format the file came in"
     ["Fugue_1.musicxml", undo(after(rit, accel)), "Fugue_1-rit-m5-7.musicxml"],
   ];
   for (const [name, history, expected] of rows) await t.test(`${name} after ${history.at} step(s): ${expected}`, () => assert.equal(downloadName(name, history), expected));
+});
+
+test("the MIDI file is named as the score's download, as a .mid", async (t) => {
+  const rows = [
+    ["Fugue_1.musicxml", addStep(startHistory(0), 1, rit), "Fugue_1-rit-m5-7.mid"],
+    ["Reunion.mxl", startHistory(0), "Reunion.mid"],
+    ["noextension", startHistory(0), "noextension.mid"],
+  ];
+  for (const [name, history, expected] of rows) await t.test(expected, () => assert.equal(midiName(name, history), expected));
 });
 
 test("each step in a musician's words", () => {

@@ -48,6 +48,14 @@ export function downloadName(fileName, history) {
   return `${stem}-${what}${extension}`;
 }
 
+// The name of the MIDI file of the score as the steps leave it: the score's
+// download name, or the opened file's, as a ".mid".
+export function midiName(fileName, history) {
+  const name = downloadName(fileName, history) ?? fileName;
+  const dot = name.lastIndexOf(".");
+  return `${dot > 0 ? name.slice(0, dot) : name}.mid`;
+}
+
 function stepWord(what) {
   if (what.kind === "realize") return "written-tempo";
   const word = what.kind === "removal" ? "no-tempo" : what.slower ? "rit" : "accel";

@@ -20,6 +20,7 @@ import {
   removeRegion,
   rules,
   scanRegion,
+  scoreMidi,
   scoreBytes,
   scoreInstruments,
   scoreNotes,
@@ -214,6 +215,12 @@ export async function loadEngine() {
     // The file as the score stands: its pieces and its type.
     file(score) {
       return { pieces: scoreBytes(score.source), type: TYPES[score.source.format] };
+    },
+
+    // The score as it stands as a Standard MIDI File: each part on its
+    // instrument, the tempo map exactly as its marks say.
+    midi(score) {
+      return { pieces: [scoreMidi(score.source)], type: "audio/midi" };
     },
 
     // The score's MusicXML file itself, for the drawing: an .mxl's root
