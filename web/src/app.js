@@ -598,20 +598,24 @@ function drawPageLanes(holder) {
   if (page.written) markWritten(document, holder, page.written.rows, page.score.source.measures, page.music.measureIndex);
 }
 
-// A score this large is laid out by Verovio for a long while before any
-// page can be drawn; its first measures alone are drawn first.
-const LONG_SCORE_BYTES = 4 * 1024 * 1024;
-const OPENING_MEASURES = 32;
+// Verovio lays out all it is handed before it can draw a page of it: a
+// score of up to WHOLE_SCORE_BYTES is handed over whole, a longer one in
+// windows of about WINDOW_BYTES of its MusicXML, cut from its own text, each
+// drawn in a second or two wherever it lies (docs/benchmarks.md, "Drawing
+// the score").
+const WHOLE_SCORE_BYTES = 1.5 * 1024 * 1024;
+const WINDOW_BYTES = 512 * 1024;
 
 function drawMusic() {
   page.musicSelection = null;
   $("music").hidden = false;
-  // A watcher may set smaller figures, to try the opening on a small score.
-  const openingAbove = setting(observer, "openingAbove", LONG_SCORE_BYTES);
-  const openingMeasures = setting(observer, "openingMeasures", OPENING_MEASURES);
+  // A watcher may set smaller figures, to draw a small score in windows.
+  const whole = setting(observer, "wholeScoreBytes", WHOLE_SCORE_BYTES);
+  const target = setting(observer, "windowBytes", WINDOW_BYTES);
   const drawn = page.engine.scoreFile(page.score);
-  const opening = drawn.size > openingAbove ? page.engine.opening(page.score, openingMeasures) : null;
-  page.music.open(drawn, page.score.source.measures, opening);
+  const { measures } = page.score.source;
+  const fileOf = ({ from, to }) => (from === 1 && to === measures.length ? drawn : page.engine.window(page.score, from, to));
+  page.music.open(measures, { size: drawn.size, whole, target }, fileOf);
   page.music.show(null);
 }
 

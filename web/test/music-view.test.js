@@ -91,26 +91,22 @@ test("the score drawn on the page", async (t) => {
     });
   });
 
-  await t.test("a long score: its opening measures are drawn first and can be chosen on, then the whole score takes over", async () => {
+  await t.test("a long score: drawn in windows of measures, its first window can be chosen on at once, and a region runs across windows", async () => {
     await withPage(served.url, async ({ page }) => {
-      await page.evaluate(() => Object.assign(window.ostrelTempo.settings, { openingAbove: 0, openingMeasures: 4 }));
+      await page.evaluate(() => Object.assign(window.ostrelTempo.settings, { wholeScoreBytes: 0, windowBytes: 40000 }));
       await openScore(page, fugue);
-      await page.waitForFunction(() => window.ostrelTempo.music.opening, { timeout: 60000 });
-      // The opening's own map, of its measures alone, whether or not the
-      // whole score has taken over since (on a fast machine it soon does).
-      assert.equal(await page.evaluate(() => window.ostrelTempo.music.openingMeasures), 4);
-      const first = await page.evaluate(() => ({ pages: window.ostrelTempo.music.pages, map: window.ostrelTempo.music.map?.length ?? null }));
-      if (first.pages === 0 && first.map === 4) {
-        // Still the opening: it can be chosen on.
-        await clickMeasure(page, 2);
-        assert.deepEqual(await fields(page), [2, "1", 2, "end"]);
-      }
       await waitForDrawing(page);
-      await page.waitForFunction((count) => window.ostrelTempo.music.map?.length === count, { timeout: 60000 }, view.measures.length);
-      await clickMeasure(page, 3);
-      await clickMeasure(page, 6, { shift: true });
-      assert.deepEqual(await fields(page), [3, "1", 6, "end"]);
-      assert.deepEqual((await shadedBoxes(page)).map((box) => box.measure), [3, 4, 5, 6]);
+      const windows = await page.$$eval(".music-window", (holders) => holders.map((h) => ({ from: Number(h.dataset.from), to: Number(h.dataset.to) })));
+      assert.ok(windows.length > 2, `drawn in ${windows.length} windows`);
+      await clickMeasure(page, 2);
+      assert.deepEqual(await fields(page), [2, "1", 2, "end"]);
+      await drawEveryPage(page);
+      assert.equal(await page.evaluate(() => window.ostrelTempo.music.map.filter(Boolean).length), view.measures.length);
+      const [first, second] = windows;
+      await clickMeasure(page, first.to - 1);
+      await clickMeasure(page, second.from + 1, { shift: true });
+      assert.deepEqual(await fields(page), [first.to - 1, "1", second.from + 1, "end"]);
+      assert.deepEqual((await shadedBoxes(page)).map((box) => box.measure), [first.to - 1, first.to, second.from, second.from + 1]);
     });
   });
 

@@ -17,12 +17,13 @@ export function waitForDrawing(page, timeout = 60000) {
   }, { timeout });
 }
 
-// Every page drawn, each brought into view in turn as a reader scrolls.
+// Every window of measures drawn, each brought into view in turn as a
+// reader scrolls, and every page of each.
 export async function drawEveryPage(page, timeout = 60000) {
-  const pages = await page.evaluate(() => window.ostrelTempo.music.pages);
-  for (let n = 1; n <= pages; n += 1) {
-    await page.evaluate((at) => document.querySelector(`.music-page[data-page="${at}"]`).scrollIntoView(), n);
-    await page.waitForFunction((at) => document.querySelector(`.music-page[data-page="${at}"]`).dataset.drawn, { timeout }, n);
+  const windows = await page.evaluate(() => window.ostrelTempo.music.windows);
+  for (let n = 1; n <= windows; n += 1) {
+    await page.evaluate((at) => document.querySelector(`.music-window[data-window="${at}"]`).scrollIntoView(), n);
+    await page.waitForFunction((at) => document.querySelector(`.music-window[data-window="${at}"]`).dataset.drawn, { timeout }, n);
   }
 }
 

@@ -231,9 +231,10 @@ export async function loadEngine() {
       return new Blob(scoreBytes(score.source, { as: "musicxml" }), { type: TYPES.musicxml });
     },
 
-    // The score's first `count` measures alone, as a MusicXML file.
-    opening(score, count) {
-      return new Blob(scoreBytes(score.source, { as: "opening", measures: count }), { type: TYPES.musicxml });
+    // The score's measures `from` to `to` alone, as a MusicXML file: a
+    // window of it to draw.
+    window(score, from, to) {
+      return new Blob(scoreBytes(score.source, { as: "window", from, to }), { type: TYPES.musicxml });
     },
 
     bpmOf(value, noteValue, dotted) {

@@ -16,22 +16,43 @@ export function meiMeasures(mei) {
   return measures;
 }
 
-// The drawing's measure id of each of the adapter's measures, index 1 to N:
-// the i-th measure of the MEI is the i-th of the score, checked by count and
-// by every written number, so a repeated number cannot pair two measures
-// wrongly. adapterNumbers: the adapter's measures' `number`s in score order.
-// Gives { ids } (ids[index - 1]) or { refusal } in words for the page.
-export function measureMap(drawn, adapterNumbers) {
+// The drawing's measure id of each of the adapter's measures from `first`
+// on (the whole score, or a window of it starting there): the i-th measure
+// of the MEI is the score's measure first + i - 1, checked by count and by
+// every written number, so a repeated number cannot pair two measures
+// wrongly. adapterNumbers: those measures' `number`s in score order. Gives
+// { ids } (ids[index - first]) or { refusal } in words for the page.
+export function measureMap(drawn, adapterNumbers, first = 1) {
   if (drawn.length !== adapterNumbers.length) {
-    return { refusal: `the drawing has ${drawn.length} measures and the score ${adapterNumbers.length}` };
+    const what = first === 1 ? "the score" : `measures ${first} to ${first + adapterNumbers.length - 1} of the score are`;
+    return { refusal: `the drawing has ${drawn.length} measures and ${what} ${adapterNumbers.length}` };
   }
   for (let i = 0; i < drawn.length; i += 1) {
     const written = adapterNumbers[i] ?? null;
     if (written !== null && drawn[i].n !== null && String(written) !== drawn[i].n) {
-      return { refusal: `measure ${i + 1} is numbered ${written} in the score and ${drawn[i].n} in the drawing` };
+      return { refusal: `measure ${first + i} is numbered ${written} in the score and ${drawn[i].n} in the drawing` };
     }
   }
   return { ids: drawn.map((measure) => measure.id) };
+}
+
+// The windows a score is drawn in, [{ window, from, to }] with measure
+// indexes from 1: one for a score of at most `whole` bytes, else windows of
+// about `target` bytes each, cut evenly by measures (a score's measures
+// hold about the same bytes each, its parts all running through them).
+export function windowPlan(count, size, { whole, target }) {
+  const windows = size <= whole ? 1 : Math.max(1, Math.min(count, Math.ceil(size / target)));
+  const plan = [];
+  for (let w = 0; w < windows; w += 1) {
+    plan.push({ window: w + 1, from: Math.floor((w * count) / windows) + 1, to: Math.floor(((w + 1) * count) / windows) });
+  }
+  return plan;
+}
+
+// A window's SVG with every id, and every reference to one, prefixed: each
+// window is a load of its own, so two windows could otherwise share ids.
+export function withPrefix(svg, prefix) {
+  return svg.replace(/(\sid="|href="#)/g, `$1${prefix}`);
 }
 
 // Each note's onset and end in quarters from the start of its measure, from

@@ -1,8 +1,9 @@
-// The score drawn on the page, page by page, and the region chosen on it.
-// Verovio draws in a worker (render-worker.js); this file asks for the
-// pages as they scroll into view, lays the region's shading over them, and
-// turns clicks, drags and keys into a selection (./selection.js).
-import { measureMap, noteTicks } from "./music-map.js";
+// The score drawn on the page, window by window, and the region chosen on
+// it. Verovio draws in a worker (render-worker.js); this file asks for the
+// windows of measures as they scroll into view, one at a time, the visible
+// ones first, lays the region's shading over their pages, and turns clicks,
+// drags and keys into a selection (./selection.js).
+import { measureMap, noteTicks, windowPlan } from "./music-map.js";
 import { describeSelection, extend, select, shadedParts, step, wholeMeasure } from "./selection.js";
 import { stavesExtent } from "./staves.js";
 import { followHint, hintFor, touchChoosing } from "./touch.js";
@@ -12,22 +13,31 @@ const SVG = "http://www.w3.org/2000/svg";
 // parts: { pages, status, live }, the elements of the drawing, its status
 // line and its aria-live line. observer: the page's watcher, handed the
 // drawing's state (`view`) as it starts. onSelect(selection) hears every
-// choice made on the music; onDrawn(holder) hears of each page drawn, and
-// of every drawn page again once the measure map is in.
+// choice made on the music; onDrawn(holder) hears of each page drawn.
 export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => {}) {
   const state = {
     worker: null,
     serial: 0,
     measures: [], // the adapter's, with number, duration and beatTicks
-    ids: null, // Verovio's measure id of each index, once the map is in
+    ids: null, // Verovio's measure id of each index, as its window's map comes in
     indexOf: new Map(),
+    windows: [], // [{ window, from, to }], the windows the score is drawn in
+    fileOf: null, // a window's MusicXML file, a Blob
+    asked: null, // the window the worker is drawing
+    visible: new Map(), // the windows in view → how much of each shows, asked for first
+    near: new Set(), // the windows near the view
+    pending: new Map(), // a page's holder → its SVG, kept while its window is out of view
+    inserting: null, // the task that will put the next page in
+    first: null, // the window asked for before any other: the sounding one's
     selection: null,
     waiting: new Map(), // note id → its click, while the worker answers
-    observer: null,
+    observers: [],
     drag: null,
   };
-  // What the drawing has done: its pages, its measure map, the choice on it.
-  const view = { pagesDrawn: 0, pages: 0, map: null, refusal: null, firstPage: null, selection: null };
+  // What the drawing has done: its windows and pages, its measure map, the
+  // choice on it; for each window drawn, when it was asked for and when its
+  // first page was in (performance.now()).
+  const view = { windows: 0, windowsDrawn: 0, pagesDrawn: 0, pages: 0, map: null, refusal: null, firstPage: null, selection: null, drawn: {} };
   observer.notice("music", view);
 
   function say(text) {
@@ -51,120 +61,203 @@ export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => 
     state.worker.postMessage({ ...message, serial: state.serial });
   }
 
-  // file: the score's MusicXML file, a Blob; measures: the adapter's;
-  // opening, for a long score, its first measures alone, to show its first
-  // page soon.
-  function open(file, measures, opening = null) {
+  // measures: the adapter's; size: the bytes of its MusicXML file, drawn
+  // whole up to `whole` bytes, else in windows of about `target` bytes;
+  // fileOf({ from, to }): the MusicXML file of a window, a Blob.
+  function open(measures, { size, whole, target }, fileOf) {
+    const windows = windowPlan(measures.length, size, { whole, target });
     state.serial += 1;
-    state.measures = measures;
-    state.ids = null;
-    state.indexOf = new Map();
-    state.selection = null;
-    state.observer?.disconnect();
+    Object.assign(state, { measures, windows, fileOf, ids: new Array(measures.length).fill(null), indexOf: new Map(), selection: null, asked: null, first: null, drawnHeight: 0, drawnMeasures: 0 });
+    state.visible.clear();
+    state.near.clear();
+    state.pending.clear();
+    clearTimeout(state.inserting);
+    state.inserting = null;
+    for (const watcher of state.observers) watcher.disconnect();
     parts.pages.replaceChildren();
-    Object.assign(view, { pagesDrawn: 0, pages: 0, map: null, refusal: null, firstPage: null, opening: false, openingMeasures: null, selection: null, began: performance.now() });
+    parts.pages.style.removeProperty("--measure-height");
+    Object.assign(view, { windows: windows.length, windowsDrawn: 0, pagesDrawn: 0, pages: 0, map: null, refusal: null, firstPage: null, selection: null, drawn: {}, began: performance.now() });
     if (!startWorker()) {
       say("The drawing of the score needs the page served: run scripts/web and open the address it prints.");
       return;
     }
     say("Drawing the score…");
-    post({ type: "load", file, opening });
+    placeWindows();
   }
 
   function answer(data) {
     if (data.serial !== state.serial) return;
-    if (data.type === "error") {
-      say(`The score could not be drawn: ${data.message}`);
-      return;
-    }
-    if (data.type === "opening") drawOpening(data.svg, data.measures);
-    else if (data.type === "load") placePages(data.pages);
-    else if (data.type === "page") drawPage(data.page, data.svg);
-    else if (data.type === "map") takeMap(data.measures);
+    if (data.type === "error") windowFailed(data.window, data.message);
+    else if (data.type === "window") placePages(data.window, data.pages, data.measures);
+    else if (data.type === "page") takePage(data.window, data.page, data.svg);
     else if (data.type === "note") noteAnswered(data.id, data.note);
   }
 
-  // The first page of a long score, drawn from its opening measures while
-  // the whole is laid out: it can be chosen on at once, by its own map.
-  function drawOpening(svg, drawn) {
-    const holder = doc.createElement("div");
-    holder.className = "music-page";
-    holder.dataset.page = "1";
-    holder.dataset.opening = "true";
-    holder.dataset.drawn = "true";
-    holder.innerHTML = svg;
-    parts.pages.replaceChildren(holder);
-    addHitAreas(holder);
-    view.firstPage = performance.now() - view.began;
-    view.opening = true;
-    // Kept for whoever asks later: the opening's page and map give way to
-    // the whole score's as soon as its layout is done.
-    view.openingMeasures = drawn.length;
-    takeMap(drawn);
-    say("The first page; the rest of the score is being drawn.");
-  }
-
-  // A placeholder per page; a page is asked for as it nears the view.
-  function placePages(count) {
-    view.pages = count;
-    // The opening's page gives way to the whole score's, and its map too.
-    if (parts.pages.querySelector("[data-opening]")) {
-      parts.pages.replaceChildren();
-      state.ids = null;
-      state.indexOf = new Map();
-      view.map = null;
-    }
-    state.observer = new IntersectionObserver((entries) => {
-      for (const entry of entries) if (entry.isIntersecting) ask(entry.target);
-    }, { rootMargin: "400px 0px" });
-    for (let page = 1; page <= count; page += 1) {
+  // A placeholder per window, as tall as its measures are likely to be;
+  // a window is asked for as it comes into view (or near it). A window that
+  // only touches the view's edge shows nothing of itself.
+  function placeWindows() {
+    const watch = (take, options) => new IntersectionObserver((entries) => {
+      for (const entry of entries) take(Number(entry.target.dataset.window), entry);
+      askNext();
+      insertSoon();
+    }, { root: parts.pages, ...options });
+    const inView = (window, entry) => (entry.intersectionRect.height > 0 ? state.visible.set(window, entry.intersectionRect.height) : state.visible.delete(window));
+    const nearView = (window, entry) => (entry.isIntersecting ? state.near.add(window) : state.near.delete(window));
+    state.observers = [watch(inView, { threshold: [0, 0.1, 0.25, 0.5, 0.75, 1] }), watch(nearView, { rootMargin: "400px 0px" })];
+    for (const { window, from, to } of state.windows) {
       const holder = doc.createElement("div");
-      holder.className = "music-page";
-      holder.dataset.page = String(page);
+      holder.className = "music-window";
+      holder.dataset.window = String(window);
+      holder.dataset.from = String(from);
+      holder.dataset.to = String(to);
+      holder.style.setProperty("--measures", String(to - from + 1));
       parts.pages.append(holder);
-      state.observer.observe(holder);
+      for (const watcher of state.observers) watcher.observe(holder);
     }
-    ask(parts.pages.firstElementChild);
-    post({ type: "map" });
+    state.near.add(1);
+    askNext();
   }
 
-  function ask(holder) {
-    if (!holder || holder.dataset.asked) return;
+  const windowHolder = (window) => parts.pages.querySelector(`.music-window[data-window="${window}"]`);
+
+  // The windows by how soon they are wanted: the sounding measure's, then
+  // those in view, the most shown first, then those near it in score order.
+  function wanted() {
+    const shown = [...state.visible].sort((a, b) => b[1] - a[1] || a[0] - b[0]).map(([window]) => window);
+    return [state.first, ...shown, ...[...state.near].sort((a, b) => a - b)].filter((window) => window !== null);
+  }
+
+  // One window at a time, the most wanted first.
+  function askNext() {
+    if (state.asked !== null) return;
+    const next = wanted().find((window) => !windowHolder(window)?.dataset.asked);
+    if (next !== undefined) ask(state.windows[next - 1]);
+  }
+
+  function ask({ window, from, to }) {
+    const holder = windowHolder(window);
     holder.dataset.asked = "true";
-    post({ type: "page", page: Number(holder.dataset.page) });
+    state.asked = window;
+    view.drawn[window] = { from, to, asked: performance.now(), firstPage: null };
+    post({ type: "window", window, file: state.fileOf({ window, from, to }) });
   }
 
-  function drawPage(page, svg) {
-    const holder = parts.pages.querySelector(`[data-page="${page}"]`);
+  // The window's pages to come, and its measure map.
+  function placePages(window, count, drawn) {
+    const holder = windowHolder(window);
+    holder.dataset.pages = String(count);
+    holder.replaceChildren(...Array.from({ length: count }, (_, i) => {
+      const page = doc.createElement("div");
+      page.className = "music-page";
+      page.dataset.window = String(window);
+      page.dataset.page = String(i + 1);
+      return page;
+    }));
+    view.pages += count;
+    takeMap(state.windows[window - 1], drawn);
+    if (count === 0) {
+      state.asked = null;
+      windowDone(window);
+      askNext();
+    }
+  }
+
+  // A page of the window asked for: kept, and put in as its window is
+  // wanted; its last frees the worker for the next window.
+  function takePage(window, page, svg) {
+    const windowAt = windowHolder(window);
+    state.pending.set(windowAt.querySelector(`.music-page[data-page="${page}"]`), svg);
+    if (page === Number(windowAt.dataset.pages)) {
+      windowAt.dataset.received = "true";
+      if (state.asked === window) state.asked = null;
+      askNext();
+    }
+    insertSoon();
+  }
+
+  // The pages kept go in one a task, so that the page stays responsive
+  // however many come at once: those of the windows in view first, those
+  // of windows far from the view only once they near it.
+  function insertSoon() {
+    if (state.inserting !== null || !state.pending.size) return;
+    state.inserting = setTimeout(() => {
+      state.inserting = null;
+      const order = wanted();
+      let best = null;
+      for (const holder of state.pending.keys()) {
+        const rank = order.indexOf(Number(holder.dataset.window));
+        if (rank >= 0 && (best === null || rank < best.rank)) best = { holder, rank };
+      }
+      if (!best) return;
+      const svg = state.pending.get(best.holder);
+      state.pending.delete(best.holder);
+      drawPage(Number(best.holder.dataset.window), Number(best.holder.dataset.page), svg);
+      insertSoon();
+    }, 0);
+  }
+
+  function drawPage(window, page, svg) {
+    const windowAt = windowHolder(window);
+    const holder = windowAt.querySelector(`.music-page[data-page="${page}"]`);
     holder.innerHTML = svg;
     holder.dataset.drawn = "true";
-    state.observer.unobserve(holder);
     addHitAreas(holder);
     view.pagesDrawn += 1;
     if (page === 1) {
-      view.firstPage ??= performance.now() - view.began;
-      say(`${view.pages} page${view.pages === 1 ? "" : "s"}. ${hintFor(doc.defaultView).status}`);
+      view.drawn[window].firstPage = performance.now();
+      if (view.firstPage === null) {
+        view.firstPage = performance.now() - view.began;
+        say(`${state.windows.length === 1 ? `${windowAt.dataset.pages} page${windowAt.dataset.pages === "1" ? "" : "s"}` : `Measures ${state.measures.length === 1 ? "1" : `1 to ${state.measures.length}`}, drawn as they come into view`}. ${hintFor(doc.defaultView).status}`);
+      }
     }
     shade(holder);
     onDrawn(holder);
+    windowAt.dataset.shown = String(Number(windowAt.dataset.shown ?? 0) + 1);
+    if (windowAt.dataset.shown === windowAt.dataset.pages) windowDone(window);
+    // A page put in above the sounding measure moves it: it is kept in view.
+    else if (view.sounding) keepSounding();
   }
 
-  // drawn: the measures of the drawing, in order; the opening's are the
-  // score's first ones.
-  function takeMap(drawn) {
-    const map = measureMap(drawn, state.measures.slice(0, view.pages ? state.measures.length : drawn.length).map((measure) => measure.number));
+  // A window drawn whole: the placeholders left take the height its
+  // measures took.
+  function windowDone(window) {
+    const holder = windowHolder(window);
+    const { from, to } = state.windows[window - 1];
+    holder.dataset.drawn = "true";
+    view.windowsDrawn += 1;
+    if (view.windowsDrawn < state.windows.length) {
+      // One layout read a window: the mean height of a measure drawn so far.
+      state.drawnHeight += holder.offsetHeight;
+      state.drawnMeasures += to - from + 1;
+      if (state.drawnHeight > 0) parts.pages.style.setProperty("--measure-height", `${state.drawnHeight / state.drawnMeasures}px`);
+    }
+    if (view.sounding >= from && view.sounding <= to) sound(view.sounding);
+    else if (view.sounding) keepSounding();
+  }
+
+  function windowFailed(window, message) {
+    say(`The score could not be drawn: ${message}`);
+    if (window === undefined || window === null) return;
+    windowHolder(window).dataset.failed = "true";
+    if (state.asked === window) state.asked = null;
+    askNext();
+  }
+
+  // drawn: the measures of a window's drawing, in order, paired with the
+  // score's measures `from` to `to`.
+  function takeMap({ from, to }, drawn) {
+    const map = measureMap(drawn, state.measures.slice(from - 1, to).map((measure) => measure.number), from);
     if (map.refusal) {
       view.refusal = map.refusal;
       say(`The drawing's measures do not match the score's (${map.refusal}): choose the region with the form.`);
       return;
     }
-    state.ids = map.ids;
-    map.ids.forEach((id, i) => state.indexOf.set(id, i + 1));
-    view.map = map.ids;
-    for (const holder of parts.pages.querySelectorAll("[data-drawn]")) {
-      shade(holder);
-      onDrawn(holder);
-    }
+    map.ids.forEach((id, i) => {
+      state.ids[from - 1 + i] = id;
+      state.indexOf.set(id, from + i);
+    });
+    view.map = state.ids;
   }
 
   // The measure index and, for a note, its id, of the thing under a pointer.
@@ -179,7 +272,9 @@ export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => 
   function choose(found, extending) {
     if (found.note) {
       state.waiting.set(found.note, { index: found.index, extending });
-      post({ type: "note", id: found.note });
+      // The note's times come from its window's own timemap.
+      const window = windowOf(found.index);
+      post({ type: "note", id: found.note, window: window.window, file: state.fileOf(window) });
       return;
     }
     apply(wholeMeasure(found.index), extending);
@@ -311,14 +406,45 @@ export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => 
     touch.place();
   }
 
-  // The measure that sounds while "listen" plays, marked on the drawing;
-  // null marks none.
+  // The window that holds measure `index`.
+  const windowOf = (index) => state.windows.find((window) => window.from <= index && index <= window.to);
+
+  // The measure that sounds while "listen" plays, marked on the drawing and
+  // scrolled into the drawing's view; null marks none. A measure whose
+  // window is not drawn yet has its window asked for before any other, and
+  // is marked once it is in.
   function sound(measure) {
+    const drawn = measure && state.ids?.[measure - 1] ? parts.pages.querySelector(`g.measure[id="${state.ids[measure - 1]}"]`) : null;
+    if (drawn && drawn.classList.contains("sounding")) return;
     for (const old of parts.pages.querySelectorAll("g.measure.sounding")) old.classList.remove("sounding");
     view.sounding = measure;
-    if (!state.ids || !measure) return;
-    const drawn = parts.pages.querySelector(`g.measure[id="${state.ids[measure - 1]}"]`);
-    if (drawn) drawn.classList.add("sounding");
+    if (!measure || !state.windows.length) return;
+    if (drawn) {
+      drawn.classList.add("sounding");
+      scrollWithin(drawn.querySelector("rect.hit") ?? drawn);
+      return;
+    }
+    const window = windowOf(measure);
+    if (!window) return;
+    const holder = windowHolder(window.window);
+    if (holder.dataset.drawn) return; // drawn, but its map refused
+    state.first = window.window;
+    scrollWithin(holder);
+    askNext();
+  }
+
+  function keepSounding() {
+    const drawn = parts.pages.querySelector("g.measure.sounding");
+    if (drawn) scrollWithin(drawn.querySelector("rect.hit") ?? drawn);
+  }
+
+  // Scrolls the drawing, and nothing around it, as far as brings `element`
+  // into its view: one read of the two boxes, one write.
+  function scrollWithin(element) {
+    const box = element.getBoundingClientRect();
+    const frame = parts.pages.getBoundingClientRect();
+    if (box.top < frame.top) parts.pages.scrollTop += box.top - frame.top;
+    else if (box.bottom > frame.bottom) parts.pages.scrollTop += Math.min(box.bottom - frame.bottom, box.top - frame.top);
   }
 
   // Brings a measure of the drawing into view, as far as it is drawn.
