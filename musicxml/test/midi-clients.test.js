@@ -116,7 +116,7 @@ const NOTE_ROWS = [
   { name: '10 grace notes, and the 10 notes after them that MuseScore starts 0.075 quarters late', score: 'Dynamic_Strings', museScore: 20, file: 10 },
   { name: '21 notes of arpeggios spread after the beat, and a run of 16 cue notes that MuseScore plays', score: 'Reunion', museScore: 37, file: 21 },
   { name: 'two glissandi played as 21 notes, from 2 notes MuseScore cuts short', score: 'Brassed_Up', museScore: 23, file: 2 },
-  { name: 'repeats and two endings played out; a tie into the second ending, which MuseScore joins in play order', score: 'Unclaimed_Gift', museScore: 1, file: 2 },
+  { name: 'repeats and two endings played out, a tie into the first ending held into the second', score: 'Unclaimed_Gift', museScore: 0, file: 0 },
 ];
 
 const near = (a, b) => Math.abs(a - b) <= 1 / 480 + 1 / 1024 + 1e-9;

@@ -7,10 +7,12 @@ import { test } from 'node:test';
 
 import { parseMidi } from 'midi-file';
 
-import { isRefusal, openScore, scoreMidi } from '../src/index.js';
+import { readTempo } from '../src/command/grammar.js';
+import { isRefusal, openScore, rampRegion, scoreMidi } from '../src/index.js';
+import { END_OF_MEASURE } from '../src/ticks.js';
 import { playOrder } from '../src/midi/play-order.js';
 import { microsecondsPerQuarter } from '../src/midi/score-midi.js';
-import { attributes, note, scoreXml, tempo } from './helpers.js';
+import { attributes, engine, note, scoreFile, scoreXml, tempo } from './helpers.js';
 
 const open = (xml) => openScore(new TextEncoder().encode(xml), 'fixture.musicxml');
 
@@ -158,6 +160,18 @@ test('repeats play out: the notes and the tempo marks of a repeated measure play
   assert.deepEqual(tempi(tracks[0]), [[4 * q, 666667], [12 * q, 666667]]);
 });
 
+test('a tie into the first ending goes on into the second, as it is played', () => {
+  const whole = (tie) => note(4, { type: 'whole', extra: tie });
+  const xml = scoreXml([[
+    `${attributes(1)}${whole('<tie type="start"/>')}`,
+    `<barline location="left"><ending number="1" type="start"/></barline>${whole('<tie type="stop"/>')}<barline location="right"><ending number="1" type="stop"/><repeat direction="backward"/></barline>`,
+    `<barline location="left"><ending number="2" type="start"/></barline>${whole('')}<barline location="right"><ending number="2" type="discontinue"/></barline>`,
+    note(4, { type: 'whole', step: 'E' }),
+  ]]);
+  const { tracks } = readBack(scoreMidi(open(xml)));
+  assert.deepEqual(notesOf(tracks[1]).map(([tick, length, pitch]) => [tick / q, length / q, pitch]), [[0, 8, 60], [8, 8, 60], [16, 4, 64]]);
+});
+
 const UNISONS = [
   {
     name: 'a unison of two voices sounds the key anew and lets it go when the last note ends',
@@ -197,3 +211,13 @@ for (const row of REFUSED) {
     assert.throws(() => scoreMidi(open(fourMeasures([])), row.range), (error) => isRefusal(error) && error.code === row.code && error.field === row.field);
   });
 }
+
+test('after a ramp, the score\'s MIDI file is that of the file it writes, read again', async () => {
+  const score = open(fourMeasures([[1, 0, 60]], { second: true }));
+  const before = scoreMidi(score);
+  rampRegion(score, await engine(), { region: { startMeasure: 2, startPosition: 0, endMeasure: 3, endPosition: END_OF_MEASURE }, start: readTempo('quarter=60'), stop: readTempo('quarter=120', 'stop') });
+  const after = scoreMidi(score);
+  assert.deepEqual(after, scoreMidi(openScore(scoreFile(score), 'ramped.musicxml')));
+  assert.ok(tempi(readBack(after).tracks[0]).length > tempi(readBack(before).tracks[0]).length + 10, 'the ramp\'s marks are in the file');
+  assert.deepEqual(readBack(after).tracks.slice(1).map(notesOf), readBack(before).tracks.slice(1).map(notesOf), 'the notes are as they were');
+});

@@ -120,18 +120,28 @@ function firstFrom(notes, tick) {
 
 // A part's notes (in the order of their starts), played where each span
 // plays them: each note that starts inside a span, cut at its end, as a
-// note on and a note off.
+// note on and a note off. A note that a span cuts is tied on past the
+// measures played: it goes on into a note of its staff and pitch that
+// starts the next span, as a tie into the first ending goes on into the
+// second.
 function noteEvents(notes, spans, channel) {
   const events = [];
+  let cut = new Map();
   for (const span of spans) {
+    const cutHere = new Map();
     for (let i = firstFrom(notes, span.from); i < notes.length && notes[i].start < span.to; i += 1) {
       const note = notes[i];
       if (note.pitch < 0 || note.pitch > 127 || note.duration <= 0) continue;
+      const key = `${note.staff}:${note.pitch}`;
       const on = span.at + note.start - span.from;
       const off = span.at + Math.min(note.start + note.duration, span.to) - span.from;
-      events.push({ tick: on, on: true, key: note.pitch, event: { type: 'noteOn', channel, noteNumber: note.pitch, velocity: note.velocity } });
-      events.push({ tick: off, on: false, key: note.pitch, event: { type: 'noteOff', channel, noteNumber: note.pitch, velocity: 0 } });
+      const before = note.start === span.from ? cut.get(key) : undefined;
+      const release = before && before.tick === on ? before : { tick: off, on: false, key: note.pitch, event: { type: 'noteOff', channel, noteNumber: note.pitch, velocity: 0 } };
+      if (release === before) release.tick = off;
+      else events.push({ tick: on, on: true, key: note.pitch, event: { type: 'noteOn', channel, noteNumber: note.pitch, velocity: note.velocity } }, release);
+      if (note.start + note.duration > span.to) cutHere.set(key, release);
     }
+    cut = cutHere;
   }
   // At one tick the notes that end go first, then those that begin.
   events.sort((a, b) => a.tick - b.tick || a.on - b.on);
