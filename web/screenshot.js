@@ -1,30 +1,27 @@
-// The page's picture: a MuseScore demo score open, drawn, the region chosen
-// on the music and a ramp previewed, on the plot and in the tempo lanes
-// under the systems: the window is tall enough for the drawing's box to hold
-// both systems of the region and their lanes. (A full-page picture puts the
-// drawing's own scroll back at its top, so the box is not scrolled.)
-// The drawing needs the page served, so the picture is taken from the page
-// on 127.0.0.1.
+// The page's picture: a MuseScore demo score open and drawn in a window of
+// 1280 × 900, the music beside the controls, and the written "rit." of
+// measure 8 chosen from the list of the tempo the score writes in words:
+// its region shaded on the music and previewed, on the plot and in the
+// tempo lanes under the systems, as realize would lay it. The drawing needs
+// the page served, so the picture is taken from the page on 127.0.0.1.
 //
 //   node web/screenshot.js [FILE.png]     (scripts/screenshot-page: docs/web-page.png)
 import { mkdir } from "node:fs/promises";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { launchBrowser } from "./test/browser.js";
-import { openPage, openScore, plotDots, setChoices } from "./test/page.js";
-import { clickMeasure, waitForDrawing } from "./test/music.js";
+import { openPage, openScore, plotDots, settle } from "./test/page.js";
+import { waitForDrawing } from "./test/music.js";
 import { demoScores, PAGE_FOLDER } from "./test/scores.js";
 import { servePage } from "./serve.js";
 
 export const PICTURE = {
-  score: "Fugue_1.musicxml",
-  // Fugue_1 plays at quarter = 84: a ritardando to 56 along the runner's
-  // curve over measures 3 to 6, chosen on the music by a click on measure 3
-  // and a shift-click on 6.
-  choices: { start: [2, false, 84], stop: [2, false, 56], shape: "runner2", after: 2 },
-  region: [3, 6],
-  width: 1400,
-  height: 1500,
+  score: "Reunion.musicxml",
+  // The third instruction Reunion writes: "rit." at measure 8, beat 3,
+  // into the tempo mark at measure 9.
+  written: 2,
+  width: 1280,
+  height: 900,
 };
 
 // Takes the picture in a page of `browser`; gives the number of dots of the
@@ -36,23 +33,20 @@ export async function takePicture(browser, url, path) {
   try {
     await page.setViewport({ width: PICTURE.width, height: PICTURE.height });
     await openScore(page, score);
-    await setChoices(page, PICTURE.choices);
     await waitForDrawing(page);
-    await clickMeasure(page, PICTURE.region[0]);
-    await clickMeasure(page, PICTURE.region[1], { shift: true });
+    const chosen = `#written-list li[data-index="${PICTURE.written}"] button`;
+    await page.$eval(chosen, (button) => button.scrollIntoView({ block: "end" }));
+    await page.click(chosen);
+    await settle(page);
     const laneDots = await page.evaluate(() => {
       document.activeElement.blur();
-      const pages = document.getElementById("music-pages");
-      pages.scrollTop = 0;
-      window.scrollTo(0, 0);
-      const box = pages.getBoundingClientRect();
-      return [...pages.querySelectorAll('g.tempo-lane g[data-series="after"] circle.change')].filter((dot) => {
+      return [...document.querySelectorAll('#music-pages g.tempo-lane g[data-series="after"] circle.change')].filter((dot) => {
         const at = dot.getBoundingClientRect();
-        return at.top >= box.top && at.bottom <= box.bottom;
+        return at.top >= 0 && at.bottom <= innerHeight && at.width > 0;
       }).length;
     });
     await mkdir(dirname(path), { recursive: true });
-    await page.screenshot({ path, fullPage: true });
+    await page.screenshot({ path });
     return { dots: (await plotDots(page, "after")).length, laneDots, problems: session.problems };
   } finally {
     await page.close();
