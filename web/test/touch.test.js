@@ -96,6 +96,16 @@ function finger(page, cdp) {
       await touch("touchEnd");
       await settle(page);
     },
+    // Dragged to `to` and held there until then() gives where to move on
+    // to, then lifted there.
+    async hold(from, to, then) {
+      await touch("touchStart", from);
+      await moveAlong(from, to);
+      const next = await then();
+      await moveAlong(to, next, 2);
+      await touch("touchEnd");
+      await settle(page);
+    },
     async drag(from, to) {
       await touch("touchStart", from);
       await moveAlong(from, to);
@@ -171,6 +181,35 @@ test("on a phone, a region of three measures is chosen by touch", async (t) => {
       });
     });
   }
+
+  await t.test("the handle held at the music's edge scrolls it, and goes on to a measure out of view at first", async () => {
+    // Measures 6 to 8 of that system are wider than the screen.
+    const [start, beyond] = [5, 9];
+    await withPhone(brassed, async ({ page, finger }) => {
+      await finger.tap(await measurePoint(page, start));
+      await page.evaluate(() => document.querySelector(".region-handle").scrollIntoView({ block: "center", inline: "start" }));
+      const from = await handlePoint(page);
+      const id = await measureId(page, beyond);
+      const inView = (margin) => page.evaluate((wanted, edge) => {
+        const box = document.querySelector(`g.measure[id="${wanted}"] rect.hit`).getBoundingClientRect();
+        return box.left + 12 < document.getElementById("music-pages").getBoundingClientRect().right - edge;
+      }, id, margin);
+      assert.equal(await inView(0), false, `measure ${beyond} is out of view at first`);
+      const edge = await page.$eval("#music-pages", (pages) => pages.getBoundingClientRect().right - 8);
+      await finger.hold(from, { x: edge, y: from.y }, async () => {
+        await page.waitForFunction((wanted) => {
+          const box = document.querySelector(`g.measure[id="${wanted}"] rect.hit`).getBoundingClientRect();
+          return box.left + 12 < document.getElementById("music-pages").getBoundingClientRect().right - 40;
+        }, { timeout: 10000 }, id);
+        return page.evaluate((wanted) => {
+          const box = document.querySelector(`g.measure[id="${wanted}"] rect.hit`).getBoundingClientRect();
+          return { x: box.left + 12, y: box.top + box.height / 2 };
+        }, id);
+      });
+      assert.deepEqual(await fields(page), [start, "1", beyond, "end"]);
+      assert.deepEqual(await page.$$eval("rect.selected", (rects) => rects.map((rect) => Number(rect.dataset.measure))), [5, 6, 7, 8, 9]);
+    });
+  });
 
   await t.test("a swipe across the music scrolls it and chooses nothing", async () => {
     await withPhone(brassed, async ({ page, finger }) => {

@@ -9,6 +9,10 @@
 // wander meanwhile (CSS pixels).
 export const LONG_PRESS_MS = 500;
 const SLOP = 10;
+// A finger dragging within EDGE pixels of the music's side scrolls it that
+// way, STEP pixels a frame, while it stays there.
+const EDGE = 32;
+const STEP = 8;
 
 // The words that say how to choose, for a mouse and for a finger: the
 // status line's, and the music's own label for a screen reader.
@@ -63,12 +67,39 @@ export function touchChoosing(doc, pages, { hit, choose, extendTo }) {
     handle.classList.toggle("armed", on);
   }
 
-  // Extends the region while a finger drags, measure by measure.
+  // Extends the region while a finger drags, measure by measure, and
+  // scrolls the music while the finger is at its edge.
   function dragOver(drag, event) {
-    const index = measureAt(event);
-    if (!index || index === drag.last) return;
-    drag.last = index;
-    extendTo(index);
+    drag.at = { clientX: event.clientX, clientY: event.clientY };
+    const index = measureAt(drag.at);
+    if (index && index !== drag.last) {
+      drag.last = index;
+      extendTo(index);
+    }
+    if (!drag.scrolling) scrollAtEdge(drag);
+  }
+
+  // The way the music scrolls for a finger at its edge: -1, 0 or 1 a side.
+  function edgeWay({ clientX, clientY }) {
+    const box = pages.getBoundingClientRect();
+    const way = (at, low, high) => (at > high - EDGE ? 1 : at < low + EDGE ? -1 : 0);
+    return { x: way(clientX, box.left, box.right), y: way(clientY, box.top, box.bottom) };
+  }
+
+  function scrollAtEdge(drag) {
+    const way = edgeWay(drag.at);
+    const live = state.drag === drag || state.press === drag;
+    if (!live || (!way.x && !way.y)) {
+      drag.scrolling = false;
+      return;
+    }
+    drag.scrolling = true;
+    doc.defaultView.requestAnimationFrame(() => {
+      if (state.drag !== drag && state.press !== drag) return;
+      pages.scrollBy(way.x * STEP, way.y * STEP);
+      drag.scrolling = false;
+      dragOver(drag, drag.at);
+    });
   }
 
   function longPress() {
