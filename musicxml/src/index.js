@@ -120,7 +120,7 @@ export function scoreInstruments(score) {
  * The score as a Standard MIDI File (type 1), its bytes: a track of the
  * tempo map, each tempo mark at its own position, and a track for each
  * part, on its instrument (as scoreInstruments gives it), with its notes
- * at their velocities; the repeats and endings played out. `from` and `to`
+ * at their velocities; the repeats, endings and jumps played out. `from` and `to`
  * (measure indexes from 1) play those measures alone; without them, the
  * whole score. Refuses a measure not in the score, and a `from` after `to`.
  */
@@ -133,6 +133,7 @@ export function scoreMidi(score, { from, to } = {}) {
     title: score.title,
     measures: score.measures,
     barlines: score.written.barlines,
+    jumps: score.jumps,
     tempoRows: tempoMap(score),
     notes,
     instruments: instrumentsOfScore(score),

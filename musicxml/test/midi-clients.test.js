@@ -12,8 +12,9 @@
 //     as long as its tempo map says, within 1 %, after fluidsynth's own
 //     tail of 2.0 s (measured here: 2.003 s when the last note ends with
 //     its measure and its release is short).
-// The scores play their repeats and endings; their jumps (D.S., to coda),
-// which the file does not play, are taken out of the copies compared.
+// The scores play their repeats, endings and jumps; the copies compared
+// with show's rows, and most of those compared with MuseScore, have their
+// jumps (D.S., to coda) taken out, so that each measure plays once.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
@@ -61,6 +62,11 @@ function copyOf(name) {
 
 // The file of a row: the copy, or the copy with the row's ramp laid by the command.
 async function rowFile(row, index) {
+  if (row.withJumps) {
+    const path = join(folder, `${row.score}.jumps.musicxml`);
+    writeFileSync(path, readFileSync(demos[row.score]));
+    return path;
+  }
   if (!row.args) return copyOf(row.score);
   const output = join(folder, `${row.score}-ramp-${index}.musicxml`);
   const result = await command([row.remove ? 'remove' : 'ramp', copyOf(row.score), output, ...row.args, '--quiet']);
@@ -117,6 +123,7 @@ const NOTE_ROWS = [
   { name: '21 notes of arpeggios spread after the beat, and a run of 16 cue notes that MuseScore plays', score: 'Reunion', museScore: 37, file: 21 },
   { name: 'two glissandi played as 21 notes, from 2 notes MuseScore cuts short', score: 'Brassed_Up', museScore: 23, file: 2 },
   { name: 'repeats and two endings played out, a tie into the first ending held into the second', score: 'Unclaimed_Gift', museScore: 0, file: 0 },
+  { name: 'with its jumps, dal segno al coda: the glissandi again, and the notes tied over a jump, which MuseScore holds for their written length past it', score: 'Brassed_Up', withJumps: true, museScore: 28, file: 6 },
 ];
 
 const near = (a, b) => Math.abs(a - b) <= 1 / 480 + 1 / 1024 + 1e-9;

@@ -18,9 +18,11 @@ const open = (xml) => openScore(new TextEncoder().encode(xml), 'fixture.musicxml
 
 // Barlines as the reader gathers them, from a short form: 'f3' a forward
 // repeat at measure 3, 'b5' a backward repeat at 5 ('b5x3' played three
-// times), 'e4-5:1' an ending numbered 1 over measures 4 to 5.
+// times), 'e4-5:1' an ending numbered 1 over measures 4 to 5. Jumps are
+// written 'segno@2', 'coda@6', 'tocoda@4', 'dacapo@5', 'dalsegno@5',
+// 'fine@3'.
 function barlines(forms) {
-  return forms.flatMap((form) => {
+  return forms.filter((form) => !form.includes('@')).flatMap((form) => {
     const repeat = /^([fb])(\d+)(?:x(\d+))?$/.exec(form);
     if (repeat) return [{ measure: Number(repeat[2]), repeat: repeat[1] === 'f' ? 'forward' : 'backward', times: repeat[3] ?? null, endings: [] }];
     const [, from, to, number] = /^e(\d+)-(\d+):(.+)$/.exec(form);
@@ -29,6 +31,14 @@ function barlines(forms) {
       { measure: Number(to), repeat: null, times: null, endings: [{ number, type: 'stop' }] },
     ];
   }).sort((a, b) => a.measure - b.measure);
+}
+
+function jumps(forms) {
+  const values = { segno: 's', coda: 'c', tocoda: 'c', dacapo: 'yes', dalsegno: 's', fine: 'yes' };
+  return forms.filter((form) => form.includes('@')).map((form) => {
+    const [kind, measure] = form.split('@');
+    return { measure: Number(measure), [kind]: values[kind] };
+  });
 }
 
 const ORDERS = [
@@ -41,11 +51,16 @@ const ORDERS = [
   { name: 'an ending for a pass that never comes is never played', count: 4, forms: ['e2-2:1', 'b2', 'e3-3:3'], order: [1, 2, 1, 4] },
   { name: 'two sections, each repeated, the second after endings', count: 7, forms: ['e2-2:1', 'b2', 'e3-3:2', 'b5'], order: [1, 2, 1, 3, 4, 5, 4, 5, 6, 7] },
   { name: 'repeats that would run on without end play on straight after 16 passes', count: 2, forms: ['b2x1000'], order: [...Array.from({ length: 16 }, () => [1, 2]).flat()] },
+  { name: 'da capo al fine', count: 5, forms: ['fine@2', 'dacapo@4'], order: [1, 2, 3, 4, 1, 2] },
+  { name: 'dal segno al coda: to the coda on the way back, not before', count: 6, forms: ['segno@2', 'tocoda@3', 'dalsegno@4', 'coda@5'], order: [1, 2, 3, 4, 2, 3, 5, 6] },
+  { name: 'after the jump the repeats are not taken again, and the last ending plays', count: 5, forms: ['f1', 'e2-2:1', 'b2', 'e3-3:2', 'dacapo@4'], order: [1, 2, 1, 3, 4, 1, 3, 4, 5] },
+  { name: 'a repeat and a da capo at one measure: the repeat first', count: 3, forms: ['b2', 'dacapo@2'], order: [1, 2, 1, 2, 1, 2, 3] },
+  { name: 'a dal segno without its segno, and a coda never jumped to, play on straight', count: 4, forms: ['dalsegno@2', 'tocoda@3', 'coda@4'], order: [1, 2, 3, 4] },
 ];
 
 for (const row of ORDERS) {
   test(`play order: ${row.name}`, () => {
-    assert.deepEqual(playOrder(barlines(row.forms), row.count), row.order);
+    assert.deepEqual(playOrder(barlines(row.forms), row.count, jumps(row.forms)), row.order);
   });
 }
 

@@ -29,7 +29,7 @@ words lists the tempo the score writes in words (rit., accel., a tempo...)
 and how each would be laid; realize lays every one of them, in one pass.
 midi writes the score as a Standard MIDI File that plays it as written: each
 tempo mark where it stands (so a ramp plays as it is laid), each part on its
-instrument, the dynamics, the repeats and endings played out.
+instrument, the dynamics, the repeats, endings and jumps played out.
 IN is a .musicxml, .xml or .mxl file; OUT's name chooses the format written:
 .mxl a compressed archive, .musicxml or .xml plain MusicXML.
 

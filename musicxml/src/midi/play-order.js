@@ -1,10 +1,15 @@
-// The order the measures play in: the score's repeat barlines and endings
-// played out, as the first part writes them (every part writes the same).
-// A backward repeat goes back to the forward repeat before it, or to the
-// start of its section, `times` plays in all (twice unless it says);
-// an ending plays on the passes its numbers name and is skipped on the
-// others. Jumps (da capo, dal segno, to coda, fine) are not played: the
-// score plays on through them.
+// The order the measures play in: the score's repeat barlines, endings
+// and jumps played out, as the first part writes the barlines (every part
+// writes the same) and any part the jumps.
+//   - A backward repeat goes back to the forward repeat before it, or to
+//     the start of its section, `times` plays in all (twice unless it
+//     says); an ending plays on the passes its numbers name and is skipped
+//     on the others.
+//   - Da capo goes back to the start, dal segno to the measure of its
+//     segno, after the measure that says it, once. After that jump the
+//     repeats are not taken again and only the last ending of each chain
+//     plays; "to coda" goes on to the measure of its coda, and fine ends
+//     the score after its measure.
 
 // However a score's repeats nest, it plays at most this many times its
 // measures: past that, no repeat goes back.
@@ -23,7 +28,7 @@ function passesOf(number) {
 
 // Each measure's repeats and the ending it lies in, by index (from 1).
 function barlinesByMeasure(barlines, count) {
-  const at = Array.from({ length: count + 1 }, () => ({ forward: false, backward: 0, ending: null }));
+  const at = Array.from({ length: count + 1 }, () => ({ forward: false, backward: 0, ending: null, back: undefined, coda: undefined, fine: false }));
   const open = new Map();
   for (const barline of barlines) {
     const m = barline.measure;
@@ -43,13 +48,35 @@ function barlinesByMeasure(barlines, count) {
   return at;
 }
 
+// Where each segno and coda stands, by its name, and each measure's
+// jumps; the first of each kind wins.
+function jumpsByMeasure(jumps, at) {
+  const signs = { segno: new Map(), coda: new Map() };
+  for (const jump of jumps) {
+    const here = at[jump.measure];
+    if (!here) continue;
+    for (const sign of ['segno', 'coda']) if (jump[sign] !== undefined && !signs[sign].has(jump[sign])) signs[sign].set(jump[sign], jump.measure);
+    if (jump.dacapo === 'yes') here.back ??= 1;
+    if (jump.dalsegno !== undefined) here.backTo ??= jump.dalsegno;
+    if (jump.tocoda !== undefined) here.toCoda ??= jump.tocoda;
+    if (jump.fine !== undefined) here.fine = true;
+  }
+  for (const here of at) {
+    if (here.backTo !== undefined) here.back ??= signs.segno.get(here.backTo);
+    if (here.toCoda !== undefined) here.coda = signs.coda.get(here.toCoda);
+  }
+}
+
 /**
  * The measures' indexes (from 1) in the order they play, over `count`
  * measures with the first part's `barlines` (as the reader gathers them:
- * { measure, repeat, times, endings }).
+ * { measure, repeat, times, endings }) and the score's `jumps` ({ measure,
+ * segno, coda, tocoda, dacapo, dalsegno, fine }, as the sounds write them).
  */
-export function playOrder(barlines, count) {
+export function playOrder(barlines, count, jumps = []) {
   const at = barlinesByMeasure(barlines, count);
+  jumpsByMeasure(jumps, at);
+  let jumped = false;
   const order = [];
   const taken = new Map();
   let sectionStart = 1;
@@ -67,11 +94,17 @@ export function playOrder(barlines, count) {
       sectionDone = false;
     }
     back = false;
-    if (here.ending && !here.ending.passes.has(pass) && here.ending.passes.size) {
+    const skipped = jumped ? here.ending && at[here.ending.last + 1]?.ending : here.ending && !here.ending.passes.has(pass) && here.ending.passes.size;
+    if (skipped) {
       i = here.ending.last + 1;
       continue;
     }
     order.push(i);
+    if (jumped) {
+      if (here.fine) break;
+      i = here.coda ?? i + 1;
+      continue;
+    }
     if (here.backward) {
       const played = taken.get(i) ?? 0;
       if (played + 1 < here.backward && order.length < MOST_PASSES * count) {
@@ -83,6 +116,12 @@ export function playOrder(barlines, count) {
       }
       taken.delete(i);
       sectionDone = true;
+    }
+    // A jump after the measure's repeats.
+    if (here.back !== undefined) {
+      jumped = true;
+      i = here.back;
+      continue;
     }
     i += 1;
   }

@@ -2,7 +2,7 @@
 // track with the time signatures and the tempo map (each tempo mark at its
 // own position, so a ramp plays as its marks say), and a track for each
 // part with its program, volume and pan and its notes, ties joined, at
-// the velocities of its dynamics. The repeats and endings play out; a
+// the velocities of its dynamics. The repeats, endings and jumps play out; a
 // range of measures plays alone, from its first measure's start, in the
 // tempo in force there.
 //
@@ -43,12 +43,12 @@ function measureStarts(measures) {
  * the measures of the play order from `first` to `last` (indexes from 1),
  * neighbours played one after the other joined into one.
  */
-export function playedSpans(measures, barlines, first, last) {
+export function playedSpans(measures, barlines, first, last, jumps = []) {
   const starts = measureStarts(measures);
   const spans = [];
   let at = 0;
   let previous = -1;
-  for (const index of playOrder(barlines, measures.length)) {
+  for (const index of playOrder(barlines, measures.length, jumps)) {
     if (index < first || index > last) continue;
     const from = starts[index - 1];
     const to = from + measures[index - 1].duration;
@@ -199,14 +199,14 @@ function track(events, end) {
 }
 
 /**
- * The MIDI file's bytes for a score: `measures` and the first part's
- * `barlines` (as the reader gathers them), `tempoRows` (as tempoMap gives
+ * The MIDI file's bytes for a score: `measures`, the first part's
+ * `barlines` and the score's `jumps` (as the reader gathers them), `tempoRows` (as tempoMap gives
  * them), `notes` (as soundingNotes gives them), `instruments` (one a part,
  * as partInstruments gives them), and the range of measures `first` to
  * `last` (indexes from 1).
  */
-export function midiFileOf({ title, measures, barlines, tempoRows, notes, instruments }, first, last) {
-  const spans = playedSpans(measures, barlines, first, last);
+export function midiFileOf({ title, measures, barlines, jumps, tempoRows, notes, instruments }, first, last) {
+  const spans = playedSpans(measures, barlines, first, last, jumps ?? []);
   const end = spans.reduce((length, span) => Math.max(length, span.at + span.to - span.from), 0);
   const byPart = instruments.map(() => []);
   for (const note of notes) byPart[note.part].push(note);

@@ -57,6 +57,7 @@ function readInto(score, bytes, onProgress) {
   score.reading = { tempoMarks: read.marks };
   score.notes = read.notes ? soundingNotes(read.notes, measures, read.dynamics) : null;
   score.instruments = read.partList ? partInstruments(read.partList, read.parts) : null;
+  score.jumps = read.jumps;
 }
 
 /**

@@ -42,6 +42,9 @@ export const MAX_DEPTH = 1000;
 const MEASURE_DEPTH = 3;
 const ITEM_DEPTH = 4;
 
+// The sound attributes that make the score jump.
+const JUMP_ATTRIBUTES = ['segno', 'coda', 'tocoda', 'dacapo', 'dalsegno', 'fine'];
+
 // The numbers whose text the writer may have to scale, anywhere in the first part.
 const SCALED = new Set(['divisions', 'duration', 'offset']);
 
@@ -91,6 +94,7 @@ function scoreReader(source, wantNotes, what, scaledPart) {
     notes: wantNotes ? [] : null,
     partList: wantNotes ? [] : null,
     dynamics: wantNotes ? [] : null,
+    jumps: wantNotes ? [] : null,
     written: { words: [], fermatas: [], barlines: [], lastNote: null },
   };
   const titles = { work: null, movement: null, credit: null };
@@ -298,7 +302,10 @@ function scoreReader(source, wantNotes, what, scaledPart) {
         item.data.end = end;
         const mark = readTempoMark(item.data, m.position, part.divisions ?? 1, part.unit);
         if (name === 'direction') directionWritten(item.data, mark);
-        if (wantNotes) dynamicsWritten(item.data);
+        if (wantNotes) {
+          dynamicsWritten(item.data);
+          jumpsWritten(item.data);
+        }
         if (mark) {
           mark.part = part.id;
           mark.partIndex = part.index;
@@ -687,6 +694,16 @@ function scoreReader(source, wantNotes, what, scaledPart) {
     if (percent === null && !marks.length) return;
     const position = directionPosition(data, measure.position, part.divisions ?? 1, part.unit);
     result.dynamics.push({ part: part.index, measure: part.walk.length + 1, position, percent, marks });
+  }
+
+  // ---- the jumps, for the order of play: only with the notes ---------------
+
+  // A sound's segno, coda, to coda, da capo, dal segno and fine, in its measure.
+  function jumpsWritten(data) {
+    const sound = data.kind === 'sound' ? data : data.sound;
+    if (!sound) return;
+    const found = JUMP_ATTRIBUTES.filter((name) => sound.attributes[name] !== undefined);
+    if (found.length) result.jumps.push({ measure: part.walk.length + 1, ...Object.fromEntries(found.map((name) => [name, sound.attributes[name]])) });
   }
 
   function closeItemChild(name) {
