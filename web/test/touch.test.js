@@ -115,7 +115,7 @@ function finger(page, cdp) {
   };
 }
 
-test("on a phone, a region of three measures is chosen by touch", async (t) => {
+test("on a phone, a region of three measures is chosen by touch; the hint fits the pointer", async (t) => {
   // Brassed_Up's measures 6 to 8 share a system, narrow enough that a
   // finger reaches from the start of 6 to 8 without scrolling.
   const brassed = (await demoScores()).find((file) => basename(file) === "Brassed_Up.musicxml");
@@ -224,17 +224,26 @@ test("on a phone, a region of three measures is chosen by touch", async (t) => {
     });
   });
 
-  await t.test("the hint speaks of taps and long presses, never of a shift-click", async () => {
-    await withPhone(brassed, async ({ page }) => {
-      const label = await page.$eval("#music-pages", (pages) => pages.getAttribute("aria-label"));
-      const status = await text(page, "#music-status");
-      for (const [what, words] of [["the music's label", label], ["the status line", status]]) {
-        assert.match(words, /Tap a measure/, what);
-        assert.match(words, /long-press/, what);
-        assert.doesNotMatch(words, /shift-click|click/i, what);
-      }
+  // The hint for the screen's main pointer, in the status line and the
+  // music's label.
+  const hints = [
+    { name: "a phone's: taps and long presses, never a click", viewport: PHONE, says: [/Tap a measure/, /long-press/], never: /click/i },
+    { name: "a mouse's: clicks and shift-clicks, never a tap", viewport: { width: 1400, height: 900 }, says: [/Click a measure/, /shift-click/], never: /tap|long-press/i },
+  ];
+  for (const row of hints) {
+    await t.test(`the hint is ${row.name}`, async () => {
+      await withCheckedPage(served, async ({ page }) => {
+        await openScore(page, brassed);
+        await waitForDrawing(page);
+        const label = await page.$eval("#music-pages", (pages) => pages.getAttribute("aria-label"));
+        const status = await text(page, "#music-status");
+        for (const [what, words] of [["the music's label", label], ["the status line", status]]) {
+          for (const said of row.says) assert.match(words, said, what);
+          assert.doesNotMatch(words, row.never, what);
+        }
+      }, { viewport: row.viewport });
     });
-  });
+  }
 
   await t.test("the music is drawn at a size to read and hit, scrolling sideways within its box, not the page", async () => {
     await withPhone(brassed, async ({ page }) => {
