@@ -8,6 +8,7 @@ import { DEFAULT_VELOCITY, PERCUSSION_CHANNEL, channelPlan, velocityOf } from ".
 import { noteSchedule } from "../src/sound/schedule.js";
 import { readWithProgress, soundFontVoice } from "../src/sound/soundfont.js";
 import { instrumentPlayback } from "../src/sound/instrument-sound.js";
+import { INTERVAL_MS, startPlayer } from "../src/sound/player.js";
 
 const part = (index, fields) => ({ part: index, name: `part ${index + 1}`, program: 0, channel: 0, volume: 100, pan: 64, percussion: false, ...fields });
 const strings = [part(0, { program: 40, channel: 0 }), part(1, { program: 40, channel: 3 }), part(2, { program: 41, channel: 6 }), part(3, { program: 42, channel: 10 })];
@@ -277,4 +278,35 @@ test("the simple sound plays until the SoundFont is ready, and when it cannot be
     playback.stop();
     assert.deepEqual(heard, [["soundfont", 60], ["stopped"]]);
   });
+});
+
+test("the player leaves out no SoundFont note, however many sound at once; the simple synth's beyond its voices", async (t) => {
+  // Twenty parts of long notes, each part a note every tenth of a second.
+  const events = Array.from({ length: 2000 }, (_, i) => ({ time: Math.floor(i / 20) / 10, duration: 2, pitch: 40 + (i % 20) }));
+  const rows = [
+    { name: "the SoundFont synth's notes make no nodes", nodes: 0, dropped: 0 },
+    { name: "the simple synth's notes make two nodes each", nodes: 2, dropped: (count) => count > 0 },
+  ];
+  for (const row of rows) {
+    await t.test(row.name, () => {
+      let now = 0;
+      let tick = null;
+      const player = startPlayer({
+        clock: () => now,
+        events,
+        sound: (event, when) => ({ nodes: row.nodes, end: when + event.duration }),
+        timers: { set: (run) => ((tick = run), 1), clear: () => (tick = null) },
+        mostVoices: 64,
+      });
+      while (tick && now < 15) {
+        now += INTERVAL_MS / 1000;
+        tick();
+      }
+      const { dropped, scheduled } = player.stats();
+      if (typeof row.dropped === "function") assert.ok(row.dropped(dropped), `${dropped} left out`);
+      else assert.equal(dropped, row.dropped);
+      assert.equal(scheduled + dropped, events.length);
+      assert.equal(tick, null, "the playing ends");
+    });
+  }
 });

@@ -28,7 +28,11 @@ export function instrumentStore(AudioContextClass, { soundFont = SOUND_FONT_FILE
     failure: null,
     progress: null, // { loaded, total } while the SoundFont comes
     listeners: new Set(),
-    context: () => (context ??= new AudioContextClass()),
+    // Sized for playing music rather than for answering a key at once: the
+    // synth renders twenty parts in an AudioWorklet, and with the browser's
+    // smallest buffers a busy machine misses some of them (dropouts). Each
+    // note is still timed on the audio clock.
+    context: () => (context ??= new AudioContextClass({ latencyHint: "playback" })),
     // Loads once; every caller hears the same outcome.
     load() {
       loading ??= fetchSoundFont(soundFont, (loaded, total) => {

@@ -7,7 +7,8 @@ export const INTERVAL_MS = 25;
 export const LOOK_AHEAD = 0.1;
 // The first sound comes this long after the start, so it is scheduled in time.
 export const LEAD_IN = 0.1;
-// At most this many sounds at once; a sound beyond them is left out.
+// At most this many sounds that make nodes at once; a sound beyond them is
+// left out.
 const MOST_VOICES = 64;
 
 // options: {
@@ -38,7 +39,9 @@ export function startPlayer({ clock, events, measures = [], sound, timers, onMea
         continue;
       }
       const made = sound(event, begin + event.time);
-      live.push(made);
+      // A sound that makes no nodes (the SoundFont synth's voices) is the
+      // synth's to keep, and counts toward no limit here.
+      if (made.nodes > 0) live.push(made);
       stats.scheduled += 1;
       lastEnd = Math.max(lastEnd, made.end);
     }
