@@ -22,9 +22,10 @@ function peaks(buffer) {
 }
 
 // events: [{ time, duration, pitch, part, velocity }] in seconds from the
-// first; each sounds `lead` seconds into the render. The synth's messages
-// reach it only while the context is suspended at its first frame, so the
-// SoundFont loads and the notes go to it then.
+// first; each sounds `lead` seconds into the render. The rendering runs
+// faster than time and takes the synth's messages only between its frames,
+// so the SoundFont loads and the notes go to it while the context is
+// suspended at its first frame, and it resumes once the synth has them.
 async function render({ events, instruments, lead, tail = 1 }) {
   const bytes = await (await fetch(SOUND_FONT_FILE)).arrayBuffer();
   const end = Math.max(...events.map((event) => event.time + event.duration));
@@ -34,7 +35,7 @@ async function render({ events, instruments, lead, tail = 1 }) {
     const voice = await startSoundFont(context, bytes, { effects: false });
     await voice.prepare(channelPlan(instruments, [...new Set(events.map((event) => event.part))]), events);
     for (const event of events) voice.note(event, lead + event.time);
-    await new Promise((done) => setTimeout(done, 50));
+    await voice.synced();
     context.resume();
   });
   return peaks(await context.startRendering());

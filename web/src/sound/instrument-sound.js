@@ -23,6 +23,10 @@ export const loadingWords = {
 export function instrumentStore(AudioContextClass, { soundFont = SOUND_FONT_FILE, processor = SYNTH_PROCESSOR_FILE } = {}) {
   let context = null;
   let loading = null;
+  const hear = (loaded, total) => {
+    store.progress = { loaded, total };
+    for (const listener of store.listeners) listener(store.progress);
+  };
   const store = {
     voice: null,
     failure: null,
@@ -33,23 +37,19 @@ export function instrumentStore(AudioContextClass, { soundFont = SOUND_FONT_FILE
     // smallest buffers a busy machine misses some of them (dropouts). Each
     // note is still timed on the audio clock.
     context: () => (context ??= new AudioContextClass({ latencyHint: "playback" })),
-    // Loads once; every caller hears the same outcome.
+    // Loads once; every caller hears the same outcome. The synth starts
+    // while the SoundFont's bytes come.
     load() {
-      loading ??= fetchSoundFont(soundFont, (loaded, total) => {
-        store.progress = { loaded, total };
-        for (const hear of store.listeners) hear(store.progress);
-      })
-        .then((bytes) => startSoundFont(store.context(), bytes, { processor }))
-        .then(
-          (voice) => {
-            store.voice = voice;
-            return voice;
-          },
-          (error) => {
-            store.failure = error;
-            throw error;
-          },
-        );
+      loading ??= startSoundFont(store.context(), fetchSoundFont(soundFont, hear), { processor }).then(
+        (voice) => {
+          store.voice = voice;
+          return voice;
+        },
+        (error) => {
+          store.failure = error;
+          throw error;
+        },
+      );
       return loading;
     },
   };
@@ -57,7 +57,7 @@ export function instrumentStore(AudioContextClass, { soundFont = SOUND_FONT_FILE
 }
 
 // One playback's sound with the score's instruments: the notes' events,
-// the adapter's instruments (none yet: each part a piano), the simple
+// the adapter's instruments (without them, each part a piano), the simple
 // synth's note for the fallback. onProgress(progress) hears the loading,
 // onReady() that the SoundFont plays from now on, onFailure(error) a
 // SoundFont that cannot load. Gives { sound(event,

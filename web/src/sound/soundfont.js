@@ -51,16 +51,25 @@ export async function fetchSoundFont(url, onProgress) {
 }
 
 // Starts the synth in `context` with the SoundFont's bytes (which go to the
-// synth's thread: the buffer is empty afterwards). processor: the
-// processor's file beside the page. Gives the voice (see soundFontVoice).
+// synth's thread: the buffer is empty afterwards), or a promise of them:
+// the synth starts while they come. processor: the processor's file beside
+// the page. Gives the voice (see soundFontVoice).
 export async function startSoundFont(context, bytes, { processor = SYNTH_PROCESSOR_FILE, effects = true } = {}) {
+  const coming = Promise.resolve(bytes);
+  coming.catch(() => {}); // heard below, once the synth has started
   await context.audioWorklet.addModule(processor);
   const synth = new WorkletSynthesizer(context);
   const output = context.createGain();
   synth.connect(output);
   output.connect(context.destination);
   const clock = synthClock(synth, context);
-  await synth.soundBankManager.addSoundBank(bytes, "main");
+  try {
+    await synth.soundBankManager.addSoundBank(await coming, "main");
+  } catch (error) {
+    synth.destroy();
+    output.disconnect();
+    throw error;
+  }
   await synth.isReady;
   if (!effects) synth.setSystemParameter("effectsEnabled", false);
   return soundFontVoice(synth, context, output, clock);
@@ -79,15 +88,19 @@ function synthClock(synth, context) {
     if (typeof message.data?.currentTime !== "number") return;
     readings.push(message.data.currentTime - context.currentTime);
     if (readings.length > KEPT_READINGS) readings.shift();
-    while (waiting.length) waiting.shift()();
+    for (const waiter of [...waiting]) waiter(message.data);
   });
-  const nextReading = () =>
+  // Settles on the first message that `answers` (its data) holds true of.
+  const nextReading = (answers = () => true) =>
     new Promise((done) => {
-      const timer = setTimeout(done, READING_WAIT_MS);
-      waiting.push(() => {
+      const waiter = (data) => {
+        if (!answers(data)) return;
         clearTimeout(timer);
+        waiting.splice(waiting.indexOf(waiter), 1);
         done();
-      });
+      };
+      const timer = setTimeout(() => waiter(null), READING_WAIT_MS);
+      waiting.push(waiter);
     });
   return {
     offset: () => (readings.length ? Math.max(...readings) : 0),
@@ -95,10 +108,14 @@ function synthClock(synth, context) {
   };
 }
 
+// The synth's event for the spare channel's probe note.
+const isProbe = (event, spare) => event?.type === "noteOn" && event.data?.channel === spare && event.data.midiNote === 0 && event.data.velocity === 1;
+
 // The voice: prepare(plan, events) sets up the channels and has the synth
 // decode the sounds the events need; note(event, when) schedules one note
-// on the audio clock for the player; stop() silences what was scheduled;
-// close() lets the synth go.
+// on the audio clock for the player; synced() settles once the synth has
+// taken what was sent; stop() silences what was scheduled; close() lets
+// the synth go.
 export function soundFontVoice(synth, context, output, clock) {
   let plan = { channels: [], channelOf: {} };
   let lastOnset = -Infinity; // on the synth's clock
@@ -130,8 +147,10 @@ export function soundFontVoice(synth, context, output, clock) {
   // channel of its own, so that the synth decodes their samples now and not
   // in the middle of the music. The synth takes its messages in order: a
   // clock reading comes back once that work is done.
+  const spareChannel = () => Math.max(MIDI_CHANNELS, ...plan.channels.map((entry) => entry.channel + 1));
+
   function warm(events) {
-    const spare = Math.max(MIDI_CHANNELS, ...plan.channels.map((entry) => entry.channel + 1));
+    const spare = spareChannel();
     haveChannel(spare);
     synth.controllerChange(spare, VOLUME, 0);
     const setups = new Map(plan.channels.map((entry) => [entry.channel, entry]));
@@ -151,7 +170,16 @@ export function soundFontVoice(synth, context, output, clock) {
         synth.noteOff(spare, pitch);
       }
     }
-    const read = clock.nextReading();
+    return synced();
+  }
+
+  // A promise that settles once the synth has taken every message sent so
+  // far: it takes them in order, and answers the silent note sent last on
+  // the spare channel (key 0, velocity 1) with a note-on event of its own.
+  function synced() {
+    const spare = spareChannel();
+    haveChannel(spare);
+    const read = clock.nextReading((data) => data === null || isProbe(data.data, spare));
     synth.noteOn(spare, 0, 1);
     synth.noteOff(spare, 0);
     return read;
@@ -168,6 +196,7 @@ export function soundFontVoice(synth, context, output, clock) {
       output.gain.setValueAtTime(1, Math.max(context.currentTime, lastOnset - clock.offset() + quantum + 1e-3));
       return warm(events);
     },
+    synced,
     // event: { part, pitch (MIDI), velocity, duration (seconds) }
     note(event, when) {
       const channel = channelFor(event);
