@@ -288,10 +288,16 @@ test("the page as an editor", async (t) => {
       const inView = (b) => b.left >= 0 && b.top >= 0 && b.right <= boxes.view.width && b.bottom <= boxes.view.height;
       for (const name of ["chosen", "plot", "listen", "apply"]) assert.ok(inView(boxes[name]), `${name} in view: ${JSON.stringify(boxes[name])}`);
       assert.ok(boxes.music.right <= boxes.controls.left, "the music left of the controls");
-      // Scrolled far down the score, the controls are still in view.
-      await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
-      const listen = await page.$eval("#listen-after", (node) => node.getBoundingClientRect().toJSON());
-      assert.ok(listen.top >= 0 && listen.bottom <= 900, `Listen in view at the score's end: ${JSON.stringify(listen)}`);
+      // Scrolled to the score's end, and the page as far as it goes, the
+      // controls are still in view, and the music fills the window's height.
+      await page.evaluate(() => {
+        const pages = document.getElementById("music-pages");
+        pages.scrollTop = pages.scrollHeight;
+        window.scrollTo(0, document.documentElement.scrollHeight);
+      });
+      const after = await page.evaluate(() => ({ listen: document.getElementById("listen-after").getBoundingClientRect().toJSON(), pages: document.getElementById("music-pages").getBoundingClientRect().toJSON() }));
+      assert.ok(after.listen.top >= 0 && after.listen.bottom <= 900, `Listen in view at the score's end: ${JSON.stringify(after.listen)}`);
+      assert.ok(after.pages.bottom <= 901 && after.pages.bottom > 850, `the music reaches the window's foot: ${JSON.stringify(after.pages)}`);
     }, { width: 1280, height: 900 });
   });
 });
