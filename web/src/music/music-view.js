@@ -67,7 +67,7 @@ export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => 
   function open(measures, { size, whole, target }, fileOf) {
     const windows = windowPlan(measures.length, size, { whole, target });
     state.serial += 1;
-    Object.assign(state, { measures, windows, fileOf, ids: new Array(measures.length).fill(null), indexOf: new Map(), selection: null, asked: null, first: null, drawnHeight: 0, drawnMeasures: 0 });
+    Object.assign(state, { measures, windows, fileOf, ids: new Array(measures.length).fill(null), indexOf: new Map(), selection: null, asked: null, first: null });
     state.visible.clear();
     state.near.clear();
     state.pending.clear();
@@ -75,7 +75,6 @@ export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => 
     state.inserting = null;
     for (const watcher of state.observers) watcher.disconnect();
     parts.pages.replaceChildren();
-    parts.pages.style.removeProperty("--measure-height");
     Object.assign(view, { windows: windows.length, windowsDrawn: 0, pagesDrawn: 0, pages: 0, map: null, refusal: null, firstPage: null, selection: null, drawn: {}, began: performance.now() });
     if (!startWorker()) {
       say("The drawing of the score needs the page served: run scripts/web and open the address it prints.");
@@ -219,18 +218,20 @@ export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => 
     else if (view.sounding) keepSounding();
   }
 
-  // A window drawn whole: the placeholders left take the height its
-  // measures took.
+  // A window drawn whole. The first one drawn sets the height of the
+  // placeholders left, by the height its measures took; only the first, as
+  // a placeholder that changes its height moves what is in view, which the
+  // browser's scroll anchoring does not make up for then.
   function windowDone(window) {
     const holder = windowHolder(window);
     const { from, to } = state.windows[window - 1];
     holder.dataset.drawn = "true";
     view.windowsDrawn += 1;
-    if (view.windowsDrawn < state.windows.length) {
-      // One layout read a window: the mean height of a measure drawn so far.
-      state.drawnHeight += holder.offsetHeight;
-      state.drawnMeasures += to - from + 1;
-      if (state.drawnHeight > 0) parts.pages.style.setProperty("--measure-height", `${state.drawnHeight / state.drawnMeasures}px`);
+    if (view.windowsDrawn === 1 && state.windows.length > 1) {
+      // Set on the placeholders alone: on the drawing, it would restyle
+      // every page drawn.
+      const height = `${holder.offsetHeight / (to - from + 1)}px`;
+      for (const waiting of parts.pages.querySelectorAll(".music-window:not([data-drawn])")) waiting.style.setProperty("--measure-height", height);
     }
     if (view.sounding >= from && view.sounding <= to) sound(view.sounding);
     else if (view.sounding) keepSounding();
@@ -375,9 +376,11 @@ export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => 
     return { x: staves.x, y: band.y, width: staves.width, height: band.height, staves };
   }
 
+  // Every area is measured before any rectangle goes in: a rectangle put in
+  // between would make the next measurement lay the page out again.
   function addHitAreas(holder) {
-    for (const measure of holder.querySelectorAll("g.measure")) {
-      const box = measureArea(measure);
+    const areas = [...holder.querySelectorAll("g.measure")].map((measure) => [measure, measureArea(measure)]);
+    for (const [measure, box] of areas) {
       const rect = doc.createElementNS(SVG, "rect");
       rect.setAttribute("class", "hit");
       for (const [name, value] of Object.entries({ x: box.x, y: box.y, width: box.width, height: box.height })) rect.setAttribute(name, String(value));
