@@ -48,7 +48,8 @@ async function scrollTo(page, share) {
     const found = await page.evaluate((w) => {
       const drawn = window.ostrelTempo.music.drawn[w];
       if (!drawn?.firstPage) return null;
-      return { window: w, ...drawn, ms: drawn.firstPage - window.scrolledAt };
+      // A window near the view may be drawn before the scroll reaches it.
+      return { window: w, ...drawn, ms: Math.max(0, drawn.firstPage - window.scrolledAt) };
     }, window);
     if (found) return found;
     if (Date.now() > deadline) {
