@@ -587,6 +587,8 @@ function startMusic(form) {
   };
   form.addEventListener("input", follow);
   form.addEventListener("change", follow);
+  // A From measure chosen in the form is brought into the drawing's view.
+  form.elements.fromMeasure.addEventListener("change", () => page.music.reveal(Number(form.elements.fromMeasure.value)));
   // The measure that sounds is marked on the drawing, until the playing stops.
   document.addEventListener("ostrel-sounding", (event) => page.music.sound(event.detail.measure));
 }

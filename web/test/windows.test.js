@@ -139,6 +139,29 @@ test("a score drawn in windows", async (t) => {
     });
   });
 
+  await t.test("a long score: a measure chosen far down in the form is drawn and brought into the drawing's view", async () => {
+    const file = longFugue(fugue, 160);
+    await withPage(async ({ page }) => {
+      await openInWindows(page, file, 8, 160);
+      for (const measure of [150, 41]) {
+        await page.select("#from-measure", String(measure));
+        const shown = await page.waitForFunction(
+          (at) => {
+            const id = window.ostrelTempo.music.map?.[at - 1];
+            const drawn = id && document.querySelector(`g.measure[id="${id}"] rect.hit`);
+            if (!drawn) return false;
+            const box = drawn.getBoundingClientRect();
+            const frame = document.getElementById("music-pages").getBoundingClientRect();
+            return box.top >= frame.top - 1 && box.bottom <= frame.bottom + 1;
+          },
+          { timeout: 60000 },
+          measure,
+        );
+        assert.ok(await shown.jsonValue(), `measure ${measure} in view`);
+      }
+    });
+  });
+
   await t.test("a long score: while listening, the sounding measure's window is drawn first and the measure scrolled into view", async () => {
     const file = longFugue(fugue, 160);
     await withPage(async ({ page }) => {

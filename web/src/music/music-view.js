@@ -235,6 +235,7 @@ export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => 
     }
     if (view.sounding >= from && view.sounding <= to) sound(view.sounding);
     else if (view.sounding) keepSounding();
+    else if (state.revealing >= from && state.revealing <= to) bringIntoView(state.revealing);
   }
 
   function windowFailed(window, message) {
@@ -341,7 +342,7 @@ export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => 
     announce();
     onSelect(state.selection);
     showAll();
-    parts.pages.querySelector(`[id="${state.ids[state.selection.cursor - 1]}"]`)?.scrollIntoView({ block: "nearest" });
+    bringIntoView(state.selection.cursor);
   });
 
   // A finger chooses by taps, long presses and the region's handle; the
@@ -421,19 +422,27 @@ export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => 
     if (drawn && drawn.classList.contains("sounding")) return;
     for (const old of parts.pages.querySelectorAll("g.measure.sounding")) old.classList.remove("sounding");
     view.sounding = measure;
-    if (!measure || !state.windows.length) return;
+    if (measure) bringIntoView(measure)?.classList.add("sounding");
+  }
+
+  // Brings measure `index` into the drawing's view: its staves when it is
+  // drawn, else its window's place, that window asked for before any
+  // other. Gives the drawn measure, or null.
+  function bringIntoView(index) {
+    if (!state.windows.length) return null;
+    const drawn = state.ids?.[index - 1] ? parts.pages.querySelector(`g.measure[id="${state.ids[index - 1]}"]`) : null;
     if (drawn) {
-      drawn.classList.add("sounding");
       scrollWithin(drawn.querySelector("rect.hit") ?? drawn);
-      return;
+      return drawn;
     }
-    const window = windowOf(measure);
-    if (!window) return;
+    const window = windowOf(index);
+    if (!window) return null;
     const holder = windowHolder(window.window);
-    if (holder.dataset.drawn) return; // drawn, but its map refused
+    if (holder.dataset.drawn) return null; // drawn, but its map refused
     state.first = window.window;
     scrollWithin(holder);
     askNext();
+    return null;
   }
 
   function keepSounding() {
@@ -450,11 +459,12 @@ export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => 
     else if (box.bottom > frame.bottom) parts.pages.scrollTop += Math.min(box.bottom - frame.bottom, box.top - frame.top);
   }
 
-  // Brings a measure of the drawing into view, as far as it is drawn.
-  function reveal(measure) {
-    const drawn = state.ids && parts.pages.querySelector(`g.measure[id="${state.ids[measure - 1]}"]`);
-    drawn?.scrollIntoView({ block: "nearest" });
-  }
+  // A measure chosen elsewhere (the form, the list of the written tempo)
+  // comes into the drawing's view, drawn first if it is not yet.
+  // The measure is kept in mind until its window is drawn.
+  const reveal = (measure) => {
+    state.revealing = bringIntoView(measure) ? null : measure;
+  };
 
   // The adapter's index of a drawn measure, by its id.
   const measureIndex = (id) => state.indexOf.get(id);
