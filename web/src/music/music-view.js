@@ -369,18 +369,24 @@ export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => 
   // the slurs and ties it starts, which run on into the next measures), and
   // the height of its system, so that every measure of a system is hit
   // alike, whatever its notes reach. Its staves: from the top line of the
-  // first to the bottom line of the last, what the shading covers.
-  function measureArea(measure) {
-    const staves = stavesExtent(measure) ?? measure.getBBox();
+  // first to the bottom line of the last, what the shading covers. A
+  // system's box is measured once for all its measures (`bands`): each
+  // measurement of a system of twenty staves walks all it draws.
+  function measureArea(measure, bands) {
+    const staves = staffArea(measure);
     const system = measure.closest("g.system");
-    const band = system ? system.getBBox() : staves;
-    return { x: staves.x, y: band.y, width: staves.width, height: band.height, staves };
+    if (system && !bands.has(system)) bands.set(system, system.getBBox());
+    const band = system ? bands.get(system) : staves;
+    return { x: staves.x, y: band.y, width: staves.width, height: band.height };
   }
+
+  const staffArea = (measure) => stavesExtent(measure) ?? measure.getBBox();
 
   // Every area is measured before any rectangle goes in: a rectangle put in
   // between would make the next measurement lay the page out again.
   function addHitAreas(holder) {
-    const areas = [...holder.querySelectorAll("g.measure")].map((measure) => [measure, measureArea(measure)]);
+    const bands = new Map();
+    const areas = [...holder.querySelectorAll("g.measure")].map((measure) => [measure, measureArea(measure, bands)]);
     for (const [measure, box] of areas) {
       const rect = doc.createElementNS(SVG, "rect");
       rect.setAttribute("class", "hit");
@@ -397,14 +403,14 @@ export function createMusicView(doc, parts, observer, onSelect, onDrawn = () => 
     for (const part of shadedParts(state.selection, state.measures)) {
       const measure = holder.querySelector(`g.measure[id="${state.ids[part.measure - 1]}"]`);
       if (!measure) continue;
-      const box = measureArea(measure);
+      const box = staffArea(measure);
       const rect = doc.createElementNS(SVG, "rect");
       rect.setAttribute("class", "selected");
       rect.dataset.measure = String(part.measure);
       rect.setAttribute("x", String(box.x + box.width * part.left));
-      rect.setAttribute("y", String(box.staves.y));
+      rect.setAttribute("y", String(box.y));
       rect.setAttribute("width", String(box.width * (part.right - part.left)));
-      rect.setAttribute("height", String(box.staves.height));
+      rect.setAttribute("height", String(box.height));
       measure.querySelector("rect.hit").after(rect);
     }
     touch.place();

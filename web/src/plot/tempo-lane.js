@@ -116,8 +116,11 @@ function makeRoom(doc, holder) {
   if (!svg || svg.dataset.lanes) return;
   svg.dataset.lanes = "true";
   const systems = [...svg.querySelectorAll("g.system")];
+  // Every system measured before any moves: a measurement after a move
+  // would lay the page out again.
+  const boxes = systems.map((system) => system.getBBox());
   systems.forEach((system, k) => {
-    const box = system.getBBox();
+    const box = boxes[k];
     // A measure's stretch is its staves' width: its box also holds the
     // slurs and ties it starts, which run on over the next measures.
     const measures = [...system.querySelectorAll("g.measure")].map((measure) => {
