@@ -1,5 +1,6 @@
-// The page: wires the form, the plot and "listen" to the engine's front.
-// Everything the ramp decides comes from the engine through ./engine.js.
+// The page: wires the form, the plot, the drawn music, the steps and
+// "listen" to the engine's front. Everything the ramp decides comes from
+// the engine through ./engine/engine.js.
 import { loadEngine } from "./engine/engine.js";
 import { addAfterButtons, addNoteButtons, addShapeButtons, clearErrors, setTempoRange, fillMeasureLists, keptChoices, loadKept, readChoices, restoreChoices, saveKept, showRefusal } from "./form/form.js";
 import { NARROW_BELOW, drawPlot } from "./plot/plot.js";
@@ -329,7 +330,8 @@ function moveInHistory(move) {
   page.history = moved;
   page.score = currentScore(moved);
   showState();
-  const what = moved.at < wasAt ? stepsOf(page.history)[wasAt - 1].what : stepsOf(page.history)[moved.at - 1].what;
+  // The step undone or redone: the later of the two places.
+  const { what } = moved.states[Math.max(wasAt, moved.at)];
   $("status").textContent = `${moved.at < wasAt ? "Undone" : "Redone"}: ${stepText(what)}.`;
 }
 
