@@ -103,7 +103,7 @@ export async function buildPage({ wasm = DEFAULT_WASM, out = DEFAULT_OUT } = {})
   for (const file of ["index.html", "style.css"]) await copyFile(join(here, "src", file), join(out, file));
   await copySoundFiles(out);
   const inputs = [...metafileInputs(app.metafile), ...metafileInputs(worker.metafile), ...reads.files];
-  inputs.push(...(await builderSources()), join(repo, "package-lock.json"));
+  inputs.push(...(await builderSources()), join(here, "package-lock.json"), join(repo, "musicxml", "package-lock.json"));
   await writeStamp(out, { options: { wasm: resolve(wasm) }, inputs, outputs: PAGE_FILES.map((file) => join(out, file)), started });
   return out;
 }

@@ -136,10 +136,11 @@ const INPUT_ROWS = [
   { name: "its style sheet", file: () => join(REPO, "web/src/style.css") },
   { name: "the adapter", file: () => join(REPO, "musicxml/src/index.js") },
   { name: "the engine", file: () => page.wasm },
-  { name: "Verovio, copied as it is", file: () => join(REPO, "node_modules/verovio/dist/verovio-toolkit-wasm.js") },
+  { name: "Verovio, copied as it is", file: () => join(REPO, "web/node_modules/verovio/dist/verovio-toolkit-wasm.js") },
   { name: "the builder", file: () => join(REPO, "web/build.js") },
   { name: "the module that keeps the stamp", file: () => join(REPO, "web/stamp.js") },
-  { name: "the lock file", file: () => join(REPO, "package-lock.json") },
+  { name: "the page's lock file", file: () => join(REPO, "web", "package-lock.json") },
+  { name: "the command's lock file", file: () => join(REPO, "musicxml", "package-lock.json") },
 ];
 
 for (const row of INPUT_ROWS)
