@@ -14,7 +14,7 @@ const SOURCE = join(MUSICXML_DIR, 'src');
 // Each layer: the files it holds (a folder, or files at the top), and the
 // layers it may import besides its own.
 const LAYERS = {
-  base: { files: ['engine-constants.js', 'refusals.js', 'dialog-texts.js', 'ticks.js', 'xml-text.js', 'vocabulary.js'], reaches: [] },
+  base: { files: ['engine-constants.js', 'refusals.js', 'dialog-texts.js', 'ticks.js', 'xml-text.js', 'vocabulary.js', 'search.js'], reaches: [] },
   archive: { folder: 'archive', reaches: ['base'] },
   engine: { folder: 'engine', reaches: ['base'] },
   score: { folder: 'score', reaches: ['base', 'archive'] },

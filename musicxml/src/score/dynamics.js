@@ -8,6 +8,8 @@
 // name and it stays, as a mark does; wedges (crescendo, diminuendo) change
 // nothing.
 
+import { lastAtOrBefore } from '../search.js';
+
 // The velocity of forte, which a percentage counts from.
 const FORTE = 90;
 /** The velocity of a note before any dynamics: mf. */
@@ -64,12 +66,5 @@ export function noteVelocity(list, start, dynamics) {
   const own = velocityOfPercent(dynamics);
   if (own !== null) return own;
   if (!list || !list.length || list[0].start > start) return DEFAULT_VELOCITY;
-  let low = 0;
-  let high = list.length - 1;
-  while (low < high) {
-    const middle = (low + high + 1) >> 1;
-    if (list[middle].start <= start) low = middle;
-    else high = middle - 1;
-  }
-  return list[low].velocity;
+  return list[lastAtOrBefore(list.length, (i) => list[i].start <= start)].velocity;
 }

@@ -5,6 +5,7 @@
 // starts at. The writer never decodes the file again: what it keeps, it
 // keeps as the input's own bytes.
 import { refuse } from '../refusals.js';
+import { lastAtOrBefore } from '../search.js';
 
 // Large enough that the parser's per-call cost vanishes, small enough that
 // no decoded copy of the whole file ever exists.
@@ -96,14 +97,7 @@ export function openSource(bytes) {
 
   // The last piece that starts at or before `offset`.
   function pieceAt(offset) {
-    let low = 0;
-    let high = chunks.length - 1;
-    while (low < high) {
-      const middle = (low + high + 1) >> 1;
-      if (chunks[middle].char <= offset) low = middle;
-      else high = middle - 1;
-    }
-    return low;
+    return lastAtOrBefore(chunks.length, (i) => chunks[i].char <= offset);
   }
 
   function byteAt(offset) {

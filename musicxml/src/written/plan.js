@@ -24,6 +24,7 @@
 // when a return follows at once) in force after it.
 import * as rules from '../rules.js';
 import { sameGridTick } from '../score/grid.js';
+import { lastAtOrBefore } from '../search.js';
 import { END_OF_MEASURE, TICKS_PER_QUARTER, bpmFromHostTempo, hostTempoFromBpm, noteTicks } from '../ticks.js';
 import { measureTicks, writtenInstructions } from './instructions.js';
 
@@ -96,13 +97,7 @@ function timeline(score, starts) {
 
 // A tick of the score as { measure (index), position }.
 function placeOf(starts, measures, tick) {
-  let low = 0;
-  let high = starts.length - 1;
-  while (low < high) {
-    const middle = (low + high + 1) >> 1;
-    if (starts[middle] <= tick) low = middle;
-    else high = middle - 1;
-  }
+  const low = lastAtOrBefore(starts.length, (i) => starts[i] <= tick);
   return { measure: low + 1, position: Math.min(tick - starts[low], Math.max(0, measures[low].duration - 1)) };
 }
 
