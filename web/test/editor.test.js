@@ -9,7 +9,7 @@ import { mkdtemp, readFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { openPage, openScore, servedPage, setChoices, settle, strangeRequests, text } from "./page.js";
+import { openScore, servedPage, setChoices, settle, text, withCheckedPage } from "./page.js";
 import { demoScores, fixture } from "./scores.js";
 import { openScore as readScore, scoreMidi } from "ostrel-tempo";
 import { clickMeasure, waitForDrawing } from "./music.js";
@@ -20,17 +20,7 @@ const written = fixture("written-tempo.musicxml");
 
 const served = servedPage();
 
-async function withPage(work, viewport = null) {
-  const session = await openPage(served.chromium.browser, served.url);
-  try {
-    if (viewport) await session.page.setViewport(viewport);
-    await work(session);
-    assert.deepEqual(session.problems, [], "errors in the page's console");
-    assert.deepEqual(strangeRequests(session.requests, served.url), [], "requests beyond the page's own files");
-  } finally {
-    await session.page.close();
-  }
-}
+const withPage = (work, viewport) => withCheckedPage(served, work, { viewport });
 
 function command(...args) {
   return execFileSync(process.execPath, [COMMAND, ...args], { encoding: "utf8" });

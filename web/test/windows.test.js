@@ -11,23 +11,14 @@ import { mkdtempSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { openPage, openScore, servedPage, setChoices, strangeRequests } from "./page.js";
+import { openScore, servedPage, setChoices, withCheckedPage } from "./page.js";
 import { adapterView, demoScores, fixture } from "./scores.js";
 import { clickElement, clickMeasure, drawEveryPage, fields, layerEvents, shadedBoxes, voiceOnsets, waitForDrawing } from "./music.js";
 
 const served = servedPage();
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 
-async function withPage(work) {
-  const session = await openPage(served.chromium.browser, served.url);
-  try {
-    await work(session);
-    assert.deepEqual(session.problems, [], "errors in the page's console");
-    assert.deepEqual(strangeRequests(session.requests, served.url), [], "requests beyond the page's own files");
-  } finally {
-    await session.page.close();
-  }
-}
+const withPage = (work) => withCheckedPage(served, work);
 
 // Opens `file` drawn in windows of about `measures` measures each.
 async function openInWindows(page, file, measures, count) {
