@@ -7,7 +7,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { chmod, mkdir, mkdtemp, rm, symlink, writeFile } from "node:fs/promises";
+import { chmod, copyFile, mkdir, mkdtemp, rm, symlink, writeFile } from "node:fs/promises";
 import { connect, createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -118,17 +118,28 @@ async function occupy(count) {
 
 // The program and arguments that run the server: as this user, or, for a
 // row that needs a user without the right to a port below 1024, as
-// "nobody" when this user is root.
-function command(args, { unprivileged = false } = {}) {
-  const node = [process.execPath, SERVER, ...args];
-  if (unprivileged && process.getuid?.() === 0) return ["setpriv", ["--reuid=65534", "--regid=65534", "--clear-groups", ...node]];
-  return [node[0], node.slice(1)];
+// "nobody" when this user is root. "nobody" runs a copy of the server (it
+// imports only Node's own modules) from a folder that anyone may read: the
+// clone itself may lie where only its owner can.
+const copies = [];
+after(() => Promise.all(copies.map((folder) => rm(folder, { recursive: true, force: true }))));
+
+async function command(args, { unprivileged = false } = {}) {
+  if (!unprivileged || process.getuid?.() !== 0) return [process.execPath, [SERVER, ...args]];
+  const folder = await mkdtemp(join(tmpdir(), "ostrel-tempo-serve-"));
+  copies.push(folder);
+  await chmod(folder, 0o755);
+  // .mjs: an ES module without the package.json that says so beside it.
+  const copy = join(folder, "serve.mjs");
+  await copyFile(SERVER, copy);
+  await chmod(copy, 0o644);
+  return ["setpriv", ["--reuid=65534", "--regid=65534", "--clear-groups", process.execPath, copy, ...args]];
 }
 
 // Starts the server and gives what it printed and its status once it ends,
 // or, once it prints its address, that address's port while it serves.
 async function start(args, options) {
-  const [program, programArgs] = command(args, options);
+  const [program, programArgs] = await command(args, options);
   const child = spawn(program, programArgs, { stdio: ["ignore", "pipe", "pipe"] });
   const printed = { stdout: "", stderr: "" };
   child.stderr.on("data", (chunk) => (printed.stderr += chunk));
